@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Core
+{
+
+// A fixed ring of the last values of a stream; the newest is read in place. One thread at a time.
+template <typename T> class CircularBuffer
+{
+  public:
+    explicit CircularBuffer(std::int32_t capacity) : storage_(static_cast<std::size_t>(capacity), T{}) {}
+
+    void Push(const T& item)
+    {
+        const auto capacity = static_cast<std::int32_t>(storage_.size());
+        head_ = (head_ + 1) % capacity;
+        storage_[static_cast<std::size_t>(head_)] = item;
+        if (count_ < capacity)
+            ++count_;
+        else
+            start_ = (start_ + 1) % capacity;
+    }
+
+    const T& Newest() const { return storage_[static_cast<std::size_t>(head_)]; }
+
+    std::int32_t Head() const { return head_; }
+    std::int32_t Start() const { return start_; }
+    std::int32_t Count() const { return count_; }
+    std::int32_t Capacity() const { return static_cast<std::int32_t>(storage_.size()); }
+    const T& At(std::int32_t position) const { return storage_[static_cast<std::size_t>(position)]; }
+
+  private:
+    std::vector<T> storage_;
+    std::int32_t head_ = 0;
+    std::int32_t start_ = 0;
+    std::int32_t count_ = 0;
+};
+
+} // namespace Core

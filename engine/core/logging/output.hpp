@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Core::Logging::Output
+{
+
+// One write for the whole text, so lines of different threads never interleave.
+void WriteWhole(std::string_view text);
+
+// Breaks into a debugger only when one is attached: an unconditional trap would kill the process.
+void BreakIfDebuggerAttached();
+
+// The calling thread's stack, one frame a line, with no line break after the last frame.
+std::string CurrentStackTrace();
+
+} // namespace Core::Logging::Output

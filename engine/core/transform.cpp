@@ -1,0 +1,32 @@
+#include "transform.hpp"
+
+#include "matrices.hpp"
+
+#include <cmath>
+
+namespace Core
+{
+
+void Transform::RecaulculateTransform()
+{
+    const float length = glm::length(Direction);
+    // A zero (or non-finite) direction has nothing to normalise: face the default +Y instead of NaN.
+    const glm::vec3 forward =
+        (length > 0.0f && std::isfinite(length)) ? Direction / length : glm::vec3(0.0f, 1.0f, 0.0f);
+
+    const float cosineToUp = forward.z;
+    glm::vec3 side;
+    if (cosineToUp > 0.999f)
+        side = glm::vec3(1.0f, 0.0f, 0.0f);
+    else if (cosineToUp < -0.999f)
+        side = glm::vec3(-1.0f, 0.0f, 0.0f);
+    else
+        side = glm::normalize(glm::vec3(-forward.y, forward.x, 0.0f));
+    const glm::vec3 up = glm::cross(forward, side);
+
+    const glm::mat4 rotation = Matrices::FromRows({side.x, forward.x, up.x, 0.0f}, {side.y, forward.y, up.y, 0.0f},
+                                                  {side.z, forward.z, up.z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    Matrix = Matrices::Chain(rotation, Matrices::Translation(Position), Matrices::Scaling(Scale));
+}
+
+} // namespace Core

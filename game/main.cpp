@@ -1,0 +1,6 @@
+#include "game/entry.hpp"
+
+int main()
+{
+    return Game::Entry::Main();
+}
