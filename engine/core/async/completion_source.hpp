@@ -16,8 +16,10 @@ namespace Core::Async
 // completing thread, before the completing call returns; each awaiter gets its own copy of the value.
 template <typename T = void> class CompletionSource
 {
+    using Result = Detail::SharedResult<T>;
+
   public:
-    CompletionSource() : result_(std::make_shared<Detail::SharedResult<T>>()) {}
+    CompletionSource() : result_(std::make_shared<Result>()) {}
 
     // False when the source had already completed; the first result stays.
     bool TrySetResult()
@@ -26,7 +28,7 @@ template <typename T = void> class CompletionSource
         return Keep(result_)->TrySetValue();
     }
     template <typename Value>
-        requires(!std::is_void_v<T> && std::is_constructible_v<T, Value &&>)
+        requires(!std::is_void_v<T> && std::is_constructible_v<T, Value&&>)
     bool TrySetResult(Value&& value)
     {
         return Keep(result_)->TrySetValue(std::forward<Value>(value));
@@ -43,7 +45,7 @@ template <typename T = void> class CompletionSource
         ThrowIfLate(TrySetResult());
     }
     template <typename Value>
-        requires(!std::is_void_v<T> && std::is_constructible_v<T, Value &&>)
+        requires(!std::is_void_v<T> && std::is_constructible_v<T, Value&&>)
     void SetResult(Value&& value)
     {
         ThrowIfLate(TrySetResult(std::forward<Value>(value)));
@@ -52,17 +54,11 @@ template <typename T = void> class CompletionSource
 
     bool IsCompleted() const noexcept { return result_->IsCompleted(); }
 
-    typename Detail::SharedResult<T>::Awaiter operator co_await() const noexcept
-    {
-        return typename Detail::SharedResult<T>::Awaiter{*result_};
-    }
+    typename Result::Awaiter operator co_await() const noexcept { return typename Result::Awaiter{*result_}; }
 
   private:
     // A resumed waiter may destroy the very handle the completion was called on.
-    static std::shared_ptr<Detail::SharedResult<T>> Keep(const std::shared_ptr<Detail::SharedResult<T>>& result)
-    {
-        return result;
-    }
+    static std::shared_ptr<Result> Keep(const std::shared_ptr<Result>& result) { return result; }
 
     static void ThrowIfLate(bool completed)
     {
@@ -70,7 +66,7 @@ template <typename T = void> class CompletionSource
             throw std::logic_error("The operation is not valid: the result was already set");
     }
 
-    std::shared_ptr<Detail::SharedResult<T>> result_;
+    std::shared_ptr<Result> result_;
 };
 
 } // namespace Core::Async

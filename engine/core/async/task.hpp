@@ -174,7 +174,10 @@ template <typename T> class Task
         std::coroutine_handle<promise_type> Frame;
 
         bool await_ready() const noexcept { return Frame.promise().IsCompleted(); }
-        bool await_suspend(std::coroutine_handle<> awaiting) const { return Frame.promise().TryAwait(awaiting); }
+        bool await_suspend(std::coroutine_handle<> awaiting) const
+        {
+            return Frame.promise().TryAwait(awaiting);
+        }
     };
 
     struct LvalueAwaiter : AwaiterBase

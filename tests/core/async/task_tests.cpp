@@ -2,7 +2,8 @@
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/async/task.hpp"
 #include "engine/core/async/thread_id.hpp"
-#include "run_together.hpp"
+
+#include "race.hpp"
 
 #include <gtest/gtest.h>
 
