@@ -35,6 +35,7 @@ class EngineTaskAwaiter
 
 // A work queue owned by one thread: any thread queues continuations on it, and the owner runs them
 // in queueing order when it calls Heartbeat. Awaiting it is how work moves onto the owner's thread.
+// Entries still queued when the task goes are dropped unrun; owners keep their task for good.
 class EngineTask
 {
   public:

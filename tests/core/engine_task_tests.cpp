@@ -227,7 +227,6 @@ TEST(EngineTask, HundredThousandContinuationsFromFourThreadsEachRunOnceInTheirTh
     constexpr int Threads = 4;
     constexpr int PerThread = 25000;
     EngineTask task;
-    task.Heartbeat();
 
     // Written by the continuations only, so only on this (the owner's) thread.
     std::vector<std::vector<int>> seen(Threads);

@@ -130,6 +130,9 @@ template <> class TaskPromise<void> final : public TaskPromiseBase
 // it awaited, and it resumes its awaiter on the thread where it completes. Dropping a task that is
 // still running does not stop it: it runs to its end and frees itself, and a fault it ends with is
 // observed by nobody.
+// g++ 12 has miscompiled a co_await inside a larger expression that also holds a capturing lambda:
+// keep what is awaited in a named local there. Chains of tasks resuming each other are not
+// guaranteed tail calls without optimisation, so the stack grows with the length of a chain.
 template <typename T> class Task
 {
   public:
