@@ -1,4 +1,4 @@
-#include "real_input.hpp"
+#include "x_server.hpp"
 
 #include "window_frames.hpp"
 
@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <stdexcept>
@@ -69,6 +70,21 @@ std::string XWindowTitle(Core::GlfwWindow& window)
     std::string title(name);
     XFree(name);
     return title;
+}
+
+std::array<std::uint8_t, 3> XWindowPixel(Core::GlfwWindow& window, int x, int y)
+{
+    Display* display = glfwGetX11Display();
+    XSync(display, False);
+    XImage* image = XGetImage(display, glfwGetX11Window(window.Handle()), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        throw std::runtime_error("The window's pixels could not be read");
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    const std::array<std::uint8_t, 3> rgb = {static_cast<std::uint8_t>((pixel & image->red_mask) >> 16),
+                                             static_cast<std::uint8_t>((pixel & image->green_mask) >> 8),
+                                             static_cast<std::uint8_t>(pixel & image->blue_mask)};
+    XDestroyImage(image);
+    return rgb;
 }
 
 } // namespace TestSupport

@@ -2,6 +2,8 @@
 
 #include "engine/core/glfw_window.hpp"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace TestSupport
@@ -29,5 +31,9 @@ class RealInput
 
 // The window's title as the X server holds it.
 std::string XWindowTitle(Core::GlfwWindow& window);
+
+// One pixel of what the X server shows in the window (what the last buffer swap presented), as
+// red, green and blue.
+std::array<std::uint8_t, 3> XWindowPixel(Core::GlfwWindow& window, int x, int y);
 
 } // namespace TestSupport
