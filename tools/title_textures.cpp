@@ -23,7 +23,13 @@ using namespace TitleLayout;
 
 constexpr float Degree = std::numbers::pi_v<float> / 180.0f;
 
-const vec3 Haze = Rgb(0xB4C6D3);
+const vec3 Haze = Rgb(0x9DB4C4);
+
+// Far mountains beyond the hills, painted on the sky: their outline in degrees above the horizon.
+float MountainTop(float azimuthDegrees)
+{
+    return 4.0f + 12.0f * Noise::Fractal(vec2(azimuthDegrees / 22.0f, 3.0f), 4, 131u);
+}
 
 vec3 Sky(float azimuthDegrees, float elevationDegrees)
 {
@@ -43,26 +49,35 @@ vec3 Sky(float azimuthDegrees, float elevationDegrees)
         const vec2 onPlane = vec2(std::sin(a), std::cos(a)) * (std::cos(el) / std::sin(el)) * 2.2f;
         const vec2 drift(onPlane.x * 0.8f, onPlane.y * 1.6f);
         const float shape = Noise::Fractal(drift, 5, 71u);
-        const float cover = SmoothStep(0.5f, 0.72f, shape) * SmoothStep(2.0f, 9.0f, e);
+        // Thin where the title's texts stand, so that they read clearly.
+        const float textBand = SmoothStep(12.0f, 18.0f, e) * (1.0f - SmoothStep(34.0f, 42.0f, e));
+        const float cover = SmoothStep(0.5f, 0.72f, shape) * SmoothStep(2.0f, 9.0f, e) * (1.0f - 0.85f * textBand);
         const float lit = Noise::Fractal(drift + vec2(-0.08f, 0.05f), 4, 71u);
         const vec3 sunny = mix(Rgb(0xFFF6EA), Rgb(0xFFE4C4), glow);
         const vec3 cloud = mix(sunny, Rgb(0xB9BFD0), SmoothStep(0.0f, 0.12f, shape - lit) * 0.8f);
         colour = mix(colour, cloud, 0.85f * cover);
     }
-    // Below the horizon only the haze of the far valley shows.
-    if (e < 0.0f)
-        colour = mix(colour, Haze, SmoothStep(0.0f, -3.0f, e));
+    const float top = MountainTop(azimuthDegrees);
+    if (e < top)
+    {
+        // Blue with distance, lighter toward their feet in the valley mist.
+        const float ridges = Noise::Fractal(vec2(azimuthDegrees / 4.0f, e / 1.5f), 3, 137u);
+        vec3 mountain = mix(Rgb(0x7F98B2), Rgb(0x6C86A3), ridges);
+        mountain = mix(mountain, Rgb(0xC8D6E0), 0.3f + 0.4f * SmoothStep(top - 1.0f, -1.0f, e));
+        colour = mix(mountain, colour, SmoothStep(top - 0.6f, top + 0.4f, e));
+    }
     return colour;
 }
 
 vec3 Forest(vec2 p, float height)
 {
-    const Noise::Cell crown = Noise::Voronoi(p / 1.7f, 83u);
-    const vec3 dark = Rgb(0x1F3A22), light = mix(Rgb(0x3E6B31), Rgb(0x50743A), crown.Id);
-    vec3 colour = mix(light, dark, SmoothStep(0.2f, 0.75f, crown.Distance));
+    const Noise::Cell crown = Noise::Voronoi(p / 1.1f, 83u);
+    const float stand = Noise::Fractal(p / 10.0f, 3, 89u);
+    const vec3 dark = Rgb(0x1C3420), light = mix(Rgb(0x2F5A2C), Rgb(0x45683A), stand);
+    vec3 colour = mix(light, dark, 0.7f * SmoothStep(0.25f, 0.8f, crown.Distance));
     // Birches and larches among the spruces.
-    if (crown.Id > 0.88f)
-        colour = mix(colour, Rgb(0x8E9A46), 0.6f);
+    if (crown.Id > 0.9f)
+        colour = mix(colour, Rgb(0x7E8E40), 0.5f);
     return colour * (0.9f + 0.02f * std::min(height, 10.0f));
 }
 
@@ -75,9 +90,9 @@ vec3 Meadow(vec2 p, float range)
     // Blades and tufts: fine detail only where it can be seen.
     const float detail = range < 30.0f ? Noise::Value(p * 5.0f, 47u) : Noise::Value(p * 1.2f, 47u);
     colour *= 0.88f + 0.24f * detail;
-    if (range < 26.0f)
+    if (range > 4.0f && range < 20.0f)
     {
-        const float flower = Noise::Hash(static_cast<int>(std::floor(p.x * 7.0f)), static_cast<int>(std::floor(p.y * 7.0f)), 61u);
+        const float flower = Noise::Hash(static_cast<int>(std::floor(p.x * 12.0f)), static_cast<int>(std::floor(p.y * 12.0f)), 61u);
         if (flower < 0.012f)
             colour = flower < 0.004f ? Rgb(0xF4F1E4) : flower < 0.008f ? Rgb(0xF2D34B) : Rgb(0xB58AD6);
     }
@@ -88,21 +103,23 @@ vec3 GroundColour(vec2 p)
 {
     const GroundPoint ground = Ground(p.x, p.y);
     const float d = p.y - Camera.y;
-    if (ground.Shore < 0.0f)
+    if (ground.Shore < 0.0f && ground.Height < WaterLevel(d))
         return mix(Rgb(0x6B6248), Rgb(0x4A4A3A), SmoothStep(0.0f, -1.5f, ground.Shore));
 
     vec3 colour = Meadow(p, ground.Range);
     // Wet mud and pebbles at the waterline, bare earth on the steep bank above.
     const Noise::Cell pebble = Noise::Voronoi(p * 3.0f, 67u);
     const vec3 mud = mix(Rgb(0x6E5A43), Rgb(0x9A8C78), pebble.Distance < 0.3f ? 0.5f + 0.5f * pebble.Id : 0.0f);
-    const float earth = 1.0f - SmoothStep(0.6f, 1.8f + 0.02f * ground.Range,
-                                          ground.Shore + 0.6f * Noise::Value(p * 1.5f, 73u));
-    colour = mix(colour, Rgb(0x86704F), earth * 0.8f);
-    colour = mix(colour, mud, 1.0f - SmoothStep(0.15f, 0.7f, ground.Shore));
+    // Only the bank just above the water is bare; the slopes of the hills are not.
+    const float aboveWater = ground.Height - WaterLevel(d);
+    const float nearWater = 1.0f - SmoothStep(0.6f, 1.2f, aboveWater);
+    const float earth = 1.0f - SmoothStep(0.6f, 1.8f, ground.Shore + 0.6f * Noise::Value(p * 1.5f, 73u));
+    colour = mix(colour, Rgb(0x86704F), earth * 0.8f * nearWater);
+    colour = mix(colour, mud, (1.0f - SmoothStep(0.15f, 0.7f, ground.Shore)) * nearWater);
 
     const float wooded = SmoothStep(44.0f, 56.0f, ground.Range + 8.0f * Noise::Fractal(p / 9.0f, 2, 79u));
     colour = mix(colour, Forest(p, ground.Height - WaterLevel(d)), wooded);
-    return mix(colour, Haze, 0.6f * SmoothStep(22.0f, 95.0f, ground.Range));
+    return mix(colour, Haze, 0.45f * SmoothStep(22.0f, 95.0f, ground.Range));
 }
 
 vec3 Needles(int variant, float s, float t)
