@@ -50,8 +50,9 @@ void WriteEliteCatch(const std::filesystem::path& path)
     Track track(Rate, 1.6f, false);
     const int pitches[] = {88, 92, 95, 100};
     for (int i = 0; i < 4; ++i)
-        track.Mix(Bell(Rate, NoteFrequency(static_cast<float>(pitches[i])), 1.5f - 0.07f * static_cast<float>(i)),
-                  0.07f * static_cast<float>(i), i == 3 ? 0.7f : 1.0f);
+        track.Mix(
+            Bell(Rate, NoteFrequency(static_cast<float>(pitches[i])), 1.5f - 0.07f * static_cast<float>(i)),
+            0.07f * static_cast<float>(i), i == 3 ? 0.7f : 1.0f);
     track.Reverb(0.25f, 0.75f);
     track.FadeOut(0.1f);
     WriteWav(path, 1, Rate, track.Mono(0.8f));

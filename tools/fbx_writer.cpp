@@ -56,10 +56,11 @@ aiMesh* ToAssimp(const MeshData& data, unsigned materialIndex)
 std::string WithFixedTimestamp(std::string text)
 {
     static const std::regex stamp(R"(CreationTimeStamp:\s*\{[^}]*\})");
-    return std::regex_replace(text, stamp,
-                              "CreationTimeStamp:  {\n\t\tVersion: 1000\n\t\tYear: 2024\n\t\tMonth: 1\n\t\tDay: 1\n"
-                              "\t\tHour: 0\n\t\tMinute: 0\n\t\tSecond: 0\n\t\tMillisecond: 0\n\t}",
-                              std::regex_constants::format_first_only);
+    return std::regex_replace(
+        text, stamp,
+        "CreationTimeStamp:  {\n\t\tVersion: 1000\n\t\tYear: 2024\n\t\tMonth: 1\n\t\tDay: 1\n"
+        "\t\tHour: 0\n\t\tMinute: 0\n\t\tSecond: 0\n\t\tMillisecond: 0\n\t}",
+        std::regex_constants::format_first_only);
 }
 
 } // namespace

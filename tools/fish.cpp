@@ -27,7 +27,10 @@ constexpr float Pi = std::numbers::pi_v<float>;
 // The fish is 0.4 long: nose at y = 0.2, tail tip at y = -0.2; the body runs from the narrow
 // stalk before the tail (u = 0) to the nose (u = 1). The fish is mirror-symmetric in X.
 constexpr float StalkY = -0.125f, NoseY = 0.2f, TailY = -0.2f;
-float BodyY(float u) { return StalkY + (NoseY - StalkY) * u; }
+float BodyY(float u)
+{
+    return StalkY + (NoseY - StalkY) * u;
+}
 
 struct Section
 {
@@ -53,24 +56,35 @@ Section SectionAt(float u)
             const Section& a = Profile[k - 1];
             const Section& b = Profile[k];
             const float f = SmoothStep(0.0f, 1.0f, (u - a.U) / (b.U - a.U));
-            return {u, mix(a.HalfHeight, b.HalfHeight, f), mix(a.HalfWidth, b.HalfWidth, f), mix(a.Centre, b.Centre, f)};
+            return {u, mix(a.HalfHeight, b.HalfHeight, f), mix(a.HalfWidth, b.HalfWidth, f),
+                    mix(a.Centre, b.Centre, f)};
         }
     return Profile.back();
 }
 
-float Top(float u) { return SectionAt(u).Centre + SectionAt(u).HalfHeight; }
-float Bottom(float u) { return SectionAt(u).Centre - SectionAt(u).HalfHeight; }
+float Top(float u)
+{
+    return SectionAt(u).Centre + SectionAt(u).HalfHeight;
+}
+float Bottom(float u)
+{
+    return SectionAt(u).Centre - SectionAt(u).HalfHeight;
+}
 
 // Texture: the fish seen from its side, nose to the right; both flanks share it.
 constexpr float ViewLow = -0.065f, ViewHigh = 0.1f;
-vec2 SideView(const vec3& p) { return {(p.y - TailY) / (NoseY - TailY), (p.z - ViewLow) / (ViewHigh - ViewLow)}; }
+vec2 SideView(const vec3& p)
+{
+    return {(p.y - TailY) / (NoseY - TailY), (p.z - ViewLow) / (ViewHigh - ViewLow)};
+}
 // A corner of the side view that no part covers holds the colour of the side fins.
 constexpr vec2 SideFinPatch{0.05f, 0.93f};
 
 MeshData FishMesh(const Region& region)
 {
     MeshData mesh{.Name = "Tarv"};
-    auto uv = [&](const vec3& p) {
+    auto uv = [&](const vec3& p)
+    {
         const vec2 st = SideView(p);
         return region.Uv(st.x, st.y);
     };
@@ -78,13 +92,16 @@ MeshData FishMesh(const Region& region)
     // Body: elliptic rings from the stalk to just before the nose, closed by a point at each end.
     constexpr int Around = 12, Rings = 14;
     auto ringU = [](int j) { return 0.97f * (1.0f - std::pow(1.0f - static_cast<float>(j) / Rings, 1.3f)); };
-    AddGrid(mesh, Around, Rings, [&](int i, int j) {
-        const Section section = SectionAt(ringU(j));
-        // The seam runs along the belly.
-        const float angle = Pi + 2.0f * Pi * static_cast<float>(i) / Around;
-        const vec3 p(section.HalfWidth * std::sin(angle), BodyY(section.U), section.Centre + section.HalfHeight * std::cos(angle));
-        return GridVertex{p, vec3(0.0f), uv(p)};
-    });
+    AddGrid(mesh, Around, Rings,
+            [&](int i, int j)
+            {
+                const Section section = SectionAt(ringU(j));
+                // The seam runs along the belly.
+                const float angle = Pi + 2.0f * Pi * static_cast<float>(i) / Around;
+                const vec3 p(section.HalfWidth * std::sin(angle), BodyY(section.U),
+                             section.Centre + section.HalfHeight * std::cos(angle));
+                return GridVertex{p, vec3(0.0f), uv(p)};
+            });
     const auto stride = static_cast<std::uint32_t>(Around + 1);
     const vec3 nose(0.0f, NoseY, Profile.back().Centre), stalk(0.0f, StalkY - 0.006f, 0.0f);
     const auto noseIndex = mesh.AddVertex(nose, vec3(0.0f, 1.0f, 0.0f), uv(nose));
@@ -141,10 +158,10 @@ struct Palette
     bool Spotted;
 };
 
-const Palette Common{Rgb(0xE6ECE3), Rgb(0xA8BFA2), Rgb(0x7E9C76), Rgb(0x2E4A33),
-                     Rgb(0xC7B2AE), Rgb(0x1F2E1C), Rgb(0x6C7C60), Rgb(0x9AA88C), true};
-const Palette Rare{Rgb(0xFFF0B0), Rgb(0xF7C936), Rgb(0xEBA21C), Rgb(0xB2570E),
-                   Rgb(0xFFE98A), Rgb(0x9A4A0A), Rgb(0xE8602A), Rgb(0xFFB060), false};
+const Palette Common{Rgb(0xE6ECE3), Rgb(0xA8BFA2), Rgb(0x7E9C76), Rgb(0x2E4A33), Rgb(0xC7B2AE),
+                     Rgb(0x1F2E1C), Rgb(0x6C7C60), Rgb(0x9AA88C), true};
+const Palette Rare{Rgb(0xFFF0B0), Rgb(0xF7C936), Rgb(0xEBA21C), Rgb(0xB2570E), Rgb(0xFFE98A),
+                   Rgb(0x9A4A0A), Rgb(0xE8602A), Rgb(0xFFB060), false};
 
 vec3 FinColour(const Palette& palette, vec2 p, float fromBody)
 {
@@ -167,7 +184,8 @@ vec3 SkinColour(const Palette& palette, float s, float t)
     const Section section = SectionAt(u);
     const float v = (p.y - (section.Centre - section.HalfHeight)) / (2.0f * section.HalfHeight + 1e-6f);
     if (v < 0.0f || v > 1.0f)
-        return FinColour(palette, p, v < 0.0f ? -v * section.HalfHeight * 2.0f : (v - 1.0f) * section.HalfHeight * 2.0f);
+        return FinColour(palette, p,
+                         v < 0.0f ? -v * section.HalfHeight * 2.0f : (v - 1.0f) * section.HalfHeight * 2.0f);
 
     // Pale belly, bright flank, dark back.
     vec3 colour = mix(palette.Belly, palette.Flank, SmoothStep(0.18f, 0.4f, v));
@@ -178,7 +196,8 @@ vec3 SkinColour(const Palette& palette, float s, float t)
     const vec2 scale(p.x * 420.0f, p.y * 420.0f + 0.5f * std::floor(p.x * 420.0f));
     const vec2 cell = scale - glm::floor(scale);
     colour *= 0.94f + 0.1f * SmoothStep(0.2f, 0.0f, glm::distance(cell, vec2(0.5f, 0.7f)));
-    if (palette.Spotted && v > 0.45f && Noise::Voronoi(p * 120.0f, 311u).Distance < 0.16f + 0.1f * (v - 0.45f))
+    if (palette.Spotted && v > 0.45f &&
+        Noise::Voronoi(p * 120.0f, 311u).Distance < 0.16f + 0.1f * (v - 0.45f))
         colour = mix(colour, palette.Spot, 0.8f);
 
     // Gill cover, mouth and eye.

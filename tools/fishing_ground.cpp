@@ -32,11 +32,15 @@ constexpr float Extent = 44.0f;
 constexpr float Crowding = 3.0f;
 constexpr int GridSteps = 32;
 
-float FromGrid(float u) { return Extent * std::sinh(Crowding * u) / std::sinh(Crowding); }
+float FromGrid(float u)
+{
+    return Extent * std::sinh(Crowding * u) / std::sinh(Crowding);
+}
 
 float BedHeight(vec2 p)
 {
-    const float relief = 0.9f * (Noise::Fractal(p / 12.0f, 3, 201u) - 0.5f) + 0.25f * (Noise::Fractal(p / 3.5f, 2, 203u) - 0.5f);
+    const float relief = 0.9f * (Noise::Fractal(p / 12.0f, 3, 201u) - 0.5f) +
+                         0.25f * (Noise::Fractal(p / 3.5f, 2, 203u) - 0.5f);
     // The river runs along Y; its banks rise beyond the fish's reach.
     const float banks = 5.5f * SmoothStep(26.0f, 42.0f, std::abs(p.x));
     return -3.3f + relief + banks;
@@ -59,7 +63,8 @@ vec3 BedColour(vec2 p)
     colour *= 0.94f + 0.06f * ripple;
     // Silt in the hollows, a film of algae here and there.
     colour = mix(colour, Rgb(0x7E7461), 0.5f * SmoothStep(0.55f, 0.8f, Noise::Fractal(p / 9.0f, 3, 217u)));
-    colour = mix(colour, Rgb(0x6F8149), 0.45f * SmoothStep(0.6f, 0.85f, Noise::Fractal(p / 5.0f + vec2(7.0f), 3, 219u)));
+    colour = mix(colour, Rgb(0x6F8149),
+                 0.45f * SmoothStep(0.6f, 0.85f, Noise::Fractal(p / 5.0f + vec2(7.0f), 3, 219u)));
     colour *= 0.9f + 0.2f * Noise::Value(p * 9.0f, 221u);
 
     // Pebbles gather in drifts.
@@ -68,7 +73,8 @@ vec3 BedColour(vec2 p)
     const float size = 0.22f + 0.2f * Noise::Hash(static_cast<int>(pebble.Id * 1e6f), 0, 229u);
     if (pebble.Id < drift * 0.9f && pebble.Distance < size)
     {
-        static const vec3 stones[] = {Rgb(0x8C8C86), Rgb(0x7D6650), Rgb(0xA88E5E), Rgb(0x55554F), Rgb(0x8E5E4A), Rgb(0xB5B2A6)};
+        static const vec3 stones[] = {Rgb(0x8C8C86), Rgb(0x7D6650), Rgb(0xA88E5E),
+                                      Rgb(0x55554F), Rgb(0x8E5E4A), Rgb(0xB5B2A6)};
         const vec3 stone = stones[static_cast<int>(pebble.Id * 60.0f) % 6];
         const float rounded = 1.0f - pebble.Distance / size;
         colour = stone * (0.6f + 0.5f * std::sqrt(rounded));
@@ -80,12 +86,14 @@ vec3 StoneColour(int variant, float s, float t)
 {
     static const vec3 bases[] = {Rgb(0x7E7C76), Rgb(0x6E6356), Rgb(0x8A8578), Rgb(0x5C6066)};
     const vec2 p(s * 12.0f, t * 6.0f);
-    vec3 colour = bases[variant] * (0.8f + 0.4f * Noise::Fractal(p, 4, 231u + static_cast<unsigned>(variant)));
+    vec3 colour =
+        bases[variant] * (0.8f + 0.4f * Noise::Fractal(p, 4, 231u + static_cast<unsigned>(variant)));
     // Speckled grain.
     if (Noise::Hash(static_cast<int>(s * 120.0f), static_cast<int>(t * 220.0f), 233u) < 0.08f)
         colour *= 1.25f;
     // Green growth on the lit top, darker where the stone meets the sand.
-    colour = mix(colour, Rgb(0x4F6B34), 0.7f * SmoothStep(0.6f, 0.9f, t + 0.2f * Noise::Fractal(p * 0.7f, 2, 235u)));
+    colour = mix(colour, Rgb(0x4F6B34),
+                 0.7f * SmoothStep(0.6f, 0.9f, t + 0.2f * Noise::Fractal(p * 0.7f, 2, 235u)));
     return colour * (0.65f + 0.35f * SmoothStep(0.0f, 0.35f, t));
 }
 
@@ -115,24 +123,27 @@ Atlas Layout(const Image& image)
 Image PaintGround(const Atlas& atlas)
 {
     Image image(1024, 1024);
-    image.Fill(atlas.Bed, [](float s, float t) {
-        return vec4(BedColour(vec2(FromGrid(s * 2.0f - 1.0f), FromGrid(t * 2.0f - 1.0f))), 1.0f);
-    });
+    image.Fill(atlas.Bed, [](float s, float t)
+               { return vec4(BedColour(vec2(FromGrid(s * 2.0f - 1.0f), FromGrid(t * 2.0f - 1.0f))), 1.0f); });
     for (int variant = 0; variant < 4; ++variant)
-        image.Fill(atlas.Stones[variant], [variant](float s, float t) { return vec4(StoneColour(variant, s, t), 1.0f); });
+        image.Fill(atlas.Stones[variant],
+                   [variant](float s, float t) { return vec4(StoneColour(variant, s, t), 1.0f); });
     for (int variant = 0; variant < 2; ++variant)
-        image.Fill(atlas.Blades[variant], [variant](float s, float t) { return vec4(BladeColour(variant, s, t), 1.0f); });
+        image.Fill(atlas.Blades[variant],
+                   [variant](float s, float t) { return vec4(BladeColour(variant, s, t), 1.0f); });
     return image;
 }
 
 MeshData BedMesh(const Region& region)
 {
     MeshData mesh{.Name = "Riverbed"};
-    AddGrid(mesh, GridSteps, GridSteps, [&](int i, int j) {
-        const float s = static_cast<float>(i) / GridSteps, t = static_cast<float>(j) / GridSteps;
-        const vec2 p(FromGrid(s * 2.0f - 1.0f), FromGrid(t * 2.0f - 1.0f));
-        return GridVertex{vec3(p, BedHeight(p)), BedNormal(p), region.Uv(s, t)};
-    });
+    AddGrid(mesh, GridSteps, GridSteps,
+            [&](int i, int j)
+            {
+                const float s = static_cast<float>(i) / GridSteps, t = static_cast<float>(j) / GridSteps;
+                const vec2 p(FromGrid(s * 2.0f - 1.0f), FromGrid(t * 2.0f - 1.0f));
+                return GridVertex{vec3(p, BedHeight(p)), BedNormal(p), region.Uv(s, t)};
+            });
     return mesh;
 }
 
@@ -142,18 +153,20 @@ void AddStone(MeshData& mesh, vec2 at, float radius, float flatness, int variant
     constexpr int Around = 8, Up = 5;
     const vec3 centre(at, BedHeight(at) + radius * flatness * 0.1f);
     const auto seed = static_cast<std::uint32_t>(variant * 17 + static_cast<int>(at.x * 13.0f + at.y * 7.0f));
-    AddGrid(mesh, Around, Up, [&](int i, int j) {
-        const float azimuth = 2.0f * Pi * static_cast<float>(i % Around) / Around;
-        // From a little below the equator (hidden in the sand) up to the top.
-        const float elevation = -0.35f + (Pi / 2.0f + 0.35f) * static_cast<float>(j) / Up;
-        const vec3 direction(std::cos(elevation) * std::cos(azimuth), std::cos(elevation) * std::sin(azimuth),
-                             std::sin(elevation));
-        const float lump = j == Up ? 1.0f : 0.8f + 0.4f * Noise::Hash(i % Around, j, seed);
-        const vec3 scale(radius * lump, radius * lump * 0.85f, radius * flatness * lump);
-        const vec3 normal = glm::normalize(direction / scale);
-        return GridVertex{centre + direction * scale, normal,
-                          region.Uv(static_cast<float>(i) / Around, static_cast<float>(j) / Up)};
-    });
+    AddGrid(mesh, Around, Up,
+            [&](int i, int j)
+            {
+                const float azimuth = 2.0f * Pi * static_cast<float>(i % Around) / Around;
+                // From a little below the equator (hidden in the sand) up to the top.
+                const float elevation = -0.35f + (Pi / 2.0f + 0.35f) * static_cast<float>(j) / Up;
+                const vec3 direction(std::cos(elevation) * std::cos(azimuth),
+                                     std::cos(elevation) * std::sin(azimuth), std::sin(elevation));
+                const float lump = j == Up ? 1.0f : 0.8f + 0.4f * Noise::Hash(i % Around, j, seed);
+                const vec3 scale(radius * lump, radius * lump * 0.85f, radius * flatness * lump);
+                const vec3 normal = glm::normalize(direction / scale);
+                return GridVertex{centre + direction * scale, normal,
+                                  region.Uv(static_cast<float>(i) / Around, static_cast<float>(j) / Up)};
+            });
 }
 
 // Ribbon-leaved water plants; each leaf has a front and a back, since back faces are culled.

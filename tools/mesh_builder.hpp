@@ -47,7 +47,8 @@ template <typename VertexAt> void AddGrid(MeshData& mesh, int columns, int rows,
     for (int j = 0; j < rows; ++j)
         for (int i = 0; i < columns; ++i)
         {
-            const std::uint32_t a = first + static_cast<std::uint32_t>(j) * stride + static_cast<std::uint32_t>(i);
+            const std::uint32_t a =
+                first + static_cast<std::uint32_t>(j) * stride + static_cast<std::uint32_t>(i);
             mesh.AddQuad(a, a + 1, a + 1 + stride, a + stride);
         }
 }

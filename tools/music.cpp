@@ -42,26 +42,28 @@ void WriteIntro(const std::filesystem::path& path)
         {24, 2, {43, 55, 59, 62}}, {26, 2, {45, 57, 61, 64}}, {28, 4, {50, 57, 62, 66}},
     };
     const std::vector<Note> melody{
-        {0, 1, 69},    {1, 1, 74},    {2, 1, 76},   {3, 1, 78},                                  // D
-        {4, 1.5, 78},  {5.5, 0.5, 76}, {6, 1, 74},  {7, 1, 71},                                  // Bm
-        {8, 1.5, 71},  {9.5, 0.5, 74}, {10, 1, 79}, {11, 0.5, 78}, {11.5, 0.5, 76},             // G
-        {12, 2, 76},   {14, 1, 73},   {15, 1, 69},                                               // A
-        {16, 1, 69},   {17, 1, 74},   {18, 1, 76},  {19, 1, 78},                                 // D
-        {20, 1.5, 81}, {21.5, 0.5, 78}, {22, 1, 74}, {23, 1, 71},                                // Bm
-        {24, 1, 79},   {25, 1, 78},   {26, 1, 76},  {27, 1, 73},                                 // G A
-        {28, 3.5, 74},                                                                            // D
+        {0, 1, 69},    {1, 1, 74},      {2, 1, 76},  {3, 1, 78},                     // D
+        {4, 1.5, 78},  {5.5, 0.5, 76},  {6, 1, 74},  {7, 1, 71},                     // Bm
+        {8, 1.5, 71},  {9.5, 0.5, 74},  {10, 1, 79}, {11, 0.5, 78}, {11.5, 0.5, 76}, // G
+        {12, 2, 76},   {14, 1, 73},     {15, 1, 69},                                 // A
+        {16, 1, 69},   {17, 1, 74},     {18, 1, 76}, {19, 1, 78},                    // D
+        {20, 1.5, 81}, {21.5, 0.5, 78}, {22, 1, 74}, {23, 1, 71},                    // Bm
+        {24, 1, 79},   {25, 1, 78},     {26, 1, 76}, {27, 1, 73},                    // G A
+        {28, 3.5, 74},                                                               // D
     };
 
     for (const Note& note : melody)
-        track.Mix(Flute(Rate, NoteFrequency(static_cast<float>(note.Pitch)), note.Beats * Beat * 0.95f, random),
-                  note.Beat * Beat, 0.32f, 0.1f);
+        track.Mix(
+            Flute(Rate, NoteFrequency(static_cast<float>(note.Pitch)), note.Beats * Beat * 0.95f, random),
+            note.Beat * Beat, 0.32f, 0.1f);
 
-    // Arpeggio in eighths: fifth, octave, third, octave, climbing then falling.
+    // Arpeggio in eighths over the chord's four notes, rising and falling.
     static const int pattern[8] = {0, 1, 2, 3, 2, 1, 3, 1};
     for (const Chord& chord : chords)
     {
         const bool last = chord.Beat >= 28.0f;
-        track.Mix(Bass(Rate, NoteFrequency(static_cast<float>(chord.Pitches[0] - 12)), last ? 3.5f : chord.Beats * Beat),
+        track.Mix(Bass(Rate, NoteFrequency(static_cast<float>(chord.Pitches[0] - 12)),
+                       last ? 3.5f : chord.Beats * Beat),
                   chord.Beat * Beat, 0.34f);
         const int eighths = last ? 1 : static_cast<int>(chord.Beats * 2.0f);
         for (int e = 0; e < eighths; ++e)
@@ -74,15 +76,16 @@ void WriteIntro(const std::filesystem::path& path)
         for (std::size_t i = 1; i < chord.Pitches.size(); ++i)
         {
             const float seconds = last ? 3.8f : chord.Beats * Beat + 0.3f;
-            track.Mix(Pad(Rate, NoteFrequency(static_cast<float>(chord.Pitches[i])), seconds), chord.Beat * Beat, 0.05f,
-                      0.4f);
+            track.Mix(Pad(Rate, NoteFrequency(static_cast<float>(chord.Pitches[i])), seconds),
+                      chord.Beat * Beat, 0.05f, 0.4f);
         }
         if (last)
         {
             // The closing chord strummed once, slowly.
             for (std::size_t i = 0; i < chord.Pitches.size(); ++i)
-                track.Mix(Pluck(Rate, NoteFrequency(static_cast<float>(chord.Pitches[i])), 3.6f, 0.5f, random),
-                          chord.Beat * Beat + static_cast<float>(i) * 0.04f, 0.22f, -0.3f);
+                track.Mix(
+                    Pluck(Rate, NoteFrequency(static_cast<float>(chord.Pitches[i])), 3.6f, 0.5f, random),
+                    chord.Beat * Beat + static_cast<float>(i) * 0.04f, 0.22f, -0.3f);
         }
     }
     track.Reverb(0.35f, 0.82f);
@@ -103,25 +106,27 @@ void WriteTheme(const std::filesystem::path& path)
         {24, 4, {38, 57, 62, 65}}, {28, 4, {40, 56, 59, 64}},
     };
     const std::vector<Note> melody{
-        {0, 1.5, 76},  {1.5, 0.5, 72}, {2, 2, 69},                                // Am
-        {4, 1, 77},    {5, 1, 76},     {6, 2, 72},                                // F
-        {8, 1.5, 79},  {9.5, 0.5, 76}, {10, 1, 72}, {11, 1, 76},                  // C
-        {12, 3, 74},   {15, 1, 71},                                               // G
-        {16, 1.5, 81}, {17.5, 0.5, 79}, {18, 2, 76},                              // Am
-        {20, 1, 77},   {21, 1, 76},    {22, 1, 74}, {23, 1, 72},                  // F
-        {24, 1.5, 74}, {25.5, 0.5, 77}, {26, 2, 81},                              // Dm
-        {28, 2, 80},   {30, 1, 83},    {31, 1, 76},                               // E
+        {0, 1.5, 76},  {1.5, 0.5, 72},  {2, 2, 69},               // Am
+        {4, 1, 77},    {5, 1, 76},      {6, 2, 72},               // F
+        {8, 1.5, 79},  {9.5, 0.5, 76},  {10, 1, 72}, {11, 1, 76}, // C
+        {12, 3, 74},   {15, 1, 71},                               // G
+        {16, 1.5, 81}, {17.5, 0.5, 79}, {18, 2, 76},              // Am
+        {20, 1, 77},   {21, 1, 76},     {22, 1, 74}, {23, 1, 72}, // F
+        {24, 1.5, 74}, {25.5, 0.5, 77}, {26, 2, 81},              // Dm
+        {28, 2, 80},   {30, 1, 83},     {31, 1, 76},              // E
     };
 
     for (const Note& note : melody)
-        track.Mix(Bell(Rate, NoteFrequency(static_cast<float>(note.Pitch)), 2.2f), note.Beat * Beat, 0.17f, 0.25f);
+        track.Mix(Bell(Rate, NoteFrequency(static_cast<float>(note.Pitch)), 2.2f), note.Beat * Beat, 0.17f,
+                  0.25f);
 
     static const int pattern[8] = {1, 2, 3, 2, 1, 3, 2, 3};
     for (const Chord& chord : chords)
     {
-        track.Mix(Bass(Rate, NoteFrequency(static_cast<float>(chord.Pitches[0] - 12)), 1.9f), chord.Beat * Beat, 0.36f);
-        track.Mix(Bass(Rate, NoteFrequency(static_cast<float>(chord.Pitches[0] - 12)), 0.9f), (chord.Beat + 2.5f) * Beat,
-                  0.22f);
+        track.Mix(Bass(Rate, NoteFrequency(static_cast<float>(chord.Pitches[0] - 12)), 1.9f),
+                  chord.Beat * Beat, 0.36f);
+        track.Mix(Bass(Rate, NoteFrequency(static_cast<float>(chord.Pitches[0] - 12)), 0.9f),
+                  (chord.Beat + 2.5f) * Beat, 0.22f);
         for (int e = 0; e < 8; ++e)
         {
             const int pitch = chord.Pitches[static_cast<std::size_t>(pattern[e])];
@@ -131,8 +136,9 @@ void WriteTheme(const std::filesystem::path& path)
                       (chord.Beat + static_cast<float>(e) * 0.5f) * Beat, 0.16f * accent, pan);
         }
         for (std::size_t i = 1; i < chord.Pitches.size(); ++i)
-            track.Mix(Pad(Rate, NoteFrequency(static_cast<float>(chord.Pitches[i])), chord.Beats * Beat + 0.4f),
-                      chord.Beat * Beat - 0.2f, 0.04f, -0.2f);
+            track.Mix(
+                Pad(Rate, NoteFrequency(static_cast<float>(chord.Pitches[i])), chord.Beats * Beat + 0.4f),
+                chord.Beat * Beat - 0.2f, 0.04f, -0.2f);
     }
     track.Reverb(0.45f, 0.86f);
     WriteWav(path, 2, Rate, track.Stereo(0.75f));

@@ -7,8 +7,8 @@ namespace Tools::Noise
 
 float Hash(int x, int y, std::uint32_t seed)
 {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^
-                      seed * 0xCB1AB31Fu;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^
+                      static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -19,7 +19,10 @@ float Hash(int x, int y, std::uint32_t seed)
 
 namespace
 {
-float Fade(float t) { return t * t * (3.0f - 2.0f * t); }
+float Fade(float t)
+{
+    return t * t * (3.0f - 2.0f * t);
+}
 } // namespace
 
 float Value(glm::vec2 p, std::uint32_t seed)

@@ -42,7 +42,10 @@ class LowPass
 class Comb
 {
   public:
-    Comb(std::size_t length, float feedback, float damping) : buffer(length, 0.0f), feedback(feedback), damping(damping) {}
+    Comb(std::size_t length, float feedback, float damping)
+        : buffer(length, 0.0f), feedback(feedback), damping(damping)
+    {
+    }
     float operator()(float x)
     {
         const float out = buffer[index];
@@ -79,12 +82,16 @@ class AllPass
 
 } // namespace
 
-float NoteFrequency(float midiNote) { return 440.0f * std::pow(2.0f, (midiNote - 69.0f) / 12.0f); }
+float NoteFrequency(float midiNote)
+{
+    return 440.0f * std::pow(2.0f, (midiNote - 69.0f) / 12.0f);
+}
 
 Voice Pluck(int rate, float frequency, float seconds, float brightness, Random& random)
 {
     Voice out(SampleCount(rate, seconds));
-    const auto period = std::max<std::size_t>(2, static_cast<std::size_t>(static_cast<float>(rate) / frequency));
+    const auto period =
+        std::max<std::size_t>(2, static_cast<std::size_t>(static_cast<float>(rate) / frequency));
     std::vector<float> line(period);
     // A softened noise burst: a pick rather than a hammer.
     float previous = 0.0f;
@@ -194,7 +201,8 @@ Voice Bass(int rate, float frequency, float seconds)
     for (std::size_t i = 0; i < out.size(); ++i)
     {
         const float t = static_cast<float>(i) / static_cast<float>(rate);
-        const float tone = std::sin(TwoPi * frequency * t) + 0.3f * std::sin(TwoPi * 2.0f * frequency * t) * std::exp(-t / 0.15f);
+        const float tone = std::sin(TwoPi * frequency * t) +
+                           0.3f * std::sin(TwoPi * 2.0f * frequency * t) * std::exp(-t / 0.15f);
         out[i] = tone * Envelope(t, seconds, 0.01f, 1.2f);
     }
     return out;
@@ -233,7 +241,8 @@ void Track::Mix(const Voice& voice, float start, float gain, float pan)
 void Track::Reverb(float wet, float roomSize)
 {
     const float scale = static_cast<float>(rate) / 44100.0f;
-    auto length = [scale](float samples) { return std::max<std::size_t>(1, static_cast<std::size_t>(samples * scale)); };
+    auto length = [scale](float samples)
+    { return std::max<std::size_t>(1, static_cast<std::size_t>(samples * scale)); };
     for (int channel = 0; channel < 2; ++channel)
     {
         std::vector<float>& samples = channel == 0 ? left : right;

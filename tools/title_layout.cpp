@@ -22,22 +22,33 @@ float RiverCentre(float d)
     return 1.4f * std::sin(0.09f * d - 0.2f) + 4.5f * std::sin(0.035f * d - 0.15f) + 0.6f;
 }
 
-float RiverHalfWidth(float d) { return 2.8f - 0.012f * d; }
+float RiverHalfWidth(float d)
+{
+    return 2.8f - 0.012f * d;
+}
 
-float WaterLevel(float d) { return -0.35f + 0.006f * d; }
+float WaterLevel(float d)
+{
+    return -0.35f + 0.006f * d;
+}
 
-float ShoreOffset(float d) { return RiverHalfWidth(d) - 0.3f; }
+float ShoreOffset(float d)
+{
+    return RiverHalfWidth(d) - 0.3f;
+}
 
 std::vector<float> GroundColumns(float d)
 {
     const float shore = ShoreOffset(d);
-    const std::vector<float> inner{0.0f, shore * 0.5f, shore, shore + 0.5f, shore + 1.5f, shore + 3.0f, shore + 5.5f};
-    const float edge = std::max(shore + 12.0f, std::sqrt(std::max(0.0f, GroundRadius * GroundRadius - d * d)));
+    const std::vector<float> inner{0.0f,         shore * 0.5f, shore,       shore + 0.5f,
+                                   shore + 1.5f, shore + 3.0f, shore + 5.5f};
+    const float edge =
+        std::max(shore + 12.0f, std::sqrt(std::max(0.0f, GroundRadius * GroundRadius - d * d)));
     constexpr int Outer = 10;
     std::vector<float> right = inner;
     for (int k = 1; k <= Outer; ++k)
-        right.push_back(inner.back() +
-                        (edge - inner.back()) * std::pow(static_cast<float>(k) / static_cast<float>(Outer), 1.3f));
+        right.push_back(inner.back() + (edge - inner.back()) *
+                                           std::pow(static_cast<float>(k) / static_cast<float>(Outer), 1.3f));
     std::vector<float> columns;
     for (auto it = right.rbegin(); it != right.rend(); ++it)
         columns.push_back(-*it);
@@ -63,8 +74,9 @@ GroundPoint Ground(float x, float y)
     else
     {
         const float bank = 0.5f * SmoothStep(0.0f, 1.6f + 0.03f * range, beyond);
-        const float meadow = 0.02f * beyond +
-                             0.9f * (Noise::Fractal(glm::vec2(x, y) / 11.0f, 3, 11u) - 0.5f) * SmoothStep(2.0f, 9.0f, beyond);
+        const float meadow = 0.02f * beyond + 0.9f *
+                                                  (Noise::Fractal(glm::vec2(x, y) / 11.0f, 3, 11u) - 0.5f) *
+                                                  SmoothStep(2.0f, 9.0f, beyond);
         height = water + bank + meadow;
     }
 
@@ -97,9 +109,9 @@ std::vector<Spruce> Spruces()
         const GroundPoint ground = Ground(x, y);
         if (ground.Range > 68.0f)
             continue;
-        const bool crowded = std::any_of(spruces.begin(), spruces.end(), [&](const Spruce& other) {
-            return std::hypot(other.Base.x - x, other.Base.y - y) < 2.2f;
-        });
+        const bool crowded = std::any_of(spruces.begin(), spruces.end(),
+                                         [&](const Spruce& other)
+                                         { return std::hypot(other.Base.x - x, other.Base.y - y) < 2.2f; });
         if (crowded)
             continue;
         const float height = random.Range(3.2f, 8.5f) * (d < 14.0f ? 0.8f : 1.0f);

@@ -16,11 +16,11 @@ inline constexpr float GroundRadius = 88.5f;
 // Rows of the ground and river meshes, near to far.
 inline constexpr int Rows = 48;
 
-float RowDistance(float row);       // forward distance d of a (fractional) row
-float RiverCentre(float d);         // x of the river's middle
-float RiverHalfWidth(float d);      // the water's half width
-float WaterLevel(float d);          // z of the water surface
-float ShoreOffset(float d);         // lateral distance from the middle to the shoreline
+float RowDistance(float row);  // forward distance d of a (fractional) row
+float RiverCentre(float d);    // x of the river's middle
+float RiverHalfWidth(float d); // the water's half width
+float WaterLevel(float d);     // z of the water surface
+float ShoreOffset(float d);    // lateral distance from the middle to the shoreline
 
 // Lateral offsets (x minus the river's middle) of the ground mesh's columns at distance d.
 std::vector<float> GroundColumns(float d);

@@ -35,14 +35,16 @@ MeshData GroundMesh(const Region& region)
 {
     MeshData mesh{.Name = "Valley"};
     const int columns = static_cast<int>(GroundColumns(0.0f).size()) - 1;
-    AddGrid(mesh, columns, Rows, [&](int i, int j) {
-        const float d = RowDistance(static_cast<float>(j));
-        const float x = RiverCentre(d) + GroundColumns(d)[static_cast<std::size_t>(i)];
-        const float y = Camera.y + d;
-        return GridVertex{vec3(x, y, Ground(x, y).Height), GroundNormal(x, y),
-                          region.Uv(static_cast<float>(i) / static_cast<float>(columns),
-                                    static_cast<float>(j) / static_cast<float>(Rows))};
-    });
+    AddGrid(mesh, columns, Rows,
+            [&](int i, int j)
+            {
+                const float d = RowDistance(static_cast<float>(j));
+                const float x = RiverCentre(d) + GroundColumns(d)[static_cast<std::size_t>(i)];
+                const float y = Camera.y + d;
+                return GridVertex{vec3(x, y, Ground(x, y).Height), GroundNormal(x, y),
+                                  region.Uv(static_cast<float>(i) / static_cast<float>(columns),
+                                            static_cast<float>(j) / static_cast<float>(Rows))};
+            });
     return mesh;
 }
 
@@ -51,15 +53,17 @@ MeshData SkyMesh(const Region& region)
 {
     MeshData mesh{.Name = "Sky"};
     constexpr int Columns = 24, Bands = 12;
-    AddGrid(mesh, Columns, Bands, [&](int i, int j) {
-        const float s = static_cast<float>(i) / Columns, t = static_cast<float>(j) / Bands;
-        const float azimuth = (s * 2.0f - 1.0f) * SkyAzimuth * Degree;
-        const float elevation = (SkyLowest + t * (SkyHighest - SkyLowest)) * Degree;
-        const vec3 direction(std::cos(elevation) * std::sin(azimuth), std::cos(elevation) * std::cos(azimuth),
-                             std::sin(elevation));
-        // Lit like open ground, so the sky keeps its painted colours.
-        return GridVertex{Camera + direction * SkyRadius, vec3(0.0f, 0.0f, 1.0f), region.Uv(s, t)};
-    });
+    AddGrid(mesh, Columns, Bands,
+            [&](int i, int j)
+            {
+                const float s = static_cast<float>(i) / Columns, t = static_cast<float>(j) / Bands;
+                const float azimuth = (s * 2.0f - 1.0f) * SkyAzimuth * Degree;
+                const float elevation = (SkyLowest + t * (SkyHighest - SkyLowest)) * Degree;
+                const vec3 direction(std::cos(elevation) * std::sin(azimuth),
+                                     std::cos(elevation) * std::cos(azimuth), std::sin(elevation));
+                // Lit like open ground, so the sky keeps its painted colours.
+                return GridVertex{Camera + direction * SkyRadius, vec3(0.0f, 0.0f, 1.0f), region.Uv(s, t)};
+            });
     return mesh;
 }
 
@@ -67,13 +71,15 @@ MeshData RiverMesh(const Region& region)
 {
     MeshData mesh{.Name = "River"};
     constexpr int Columns = 4;
-    AddGrid(mesh, Columns, Rows, [&](int i, int j) {
-        const float d = RowDistance(static_cast<float>(j));
-        const float across = static_cast<float>(i) / Columns;
-        const float x = RiverCentre(d) + (across * 2.0f - 1.0f) * (RiverHalfWidth(d) + 0.25f);
-        return GridVertex{vec3(x, Camera.y + d, WaterLevel(d)), vec3(0.0f, 0.0f, 1.0f),
-                          region.Uv(across, static_cast<float>(j) / Rows)};
-    });
+    AddGrid(mesh, Columns, Rows,
+            [&](int i, int j)
+            {
+                const float d = RowDistance(static_cast<float>(j));
+                const float across = static_cast<float>(i) / Columns;
+                const float x = RiverCentre(d) + (across * 2.0f - 1.0f) * (RiverHalfWidth(d) + 0.25f);
+                return GridVertex{vec3(x, Camera.y + d, WaterLevel(d)), vec3(0.0f, 0.0f, 1.0f),
+                                  region.Uv(across, static_cast<float>(j) / Rows)};
+            });
     return mesh;
 }
 
@@ -89,12 +95,14 @@ void AddCone(MeshData& mesh, vec3 base, float bottom, float top, float radius, f
         const float a1 = turn + 2.0f * Pi * static_cast<float>(k + 1) / static_cast<float>(sides);
         const float am = (a0 + a1) * 0.5f;
         auto rim = [&](float a) { return base + vec3(std::cos(a) * radius, std::sin(a) * radius, bottom); };
-        auto normal = [&](float a) { return glm::normalize(vec3(std::cos(a) * height, std::sin(a) * height, radius)); };
+        auto normal = [&](float a)
+        { return glm::normalize(vec3(std::cos(a) * height, std::sin(a) * height, radius)); };
         const float s0 = static_cast<float>(k) / static_cast<float>(sides);
         const float s1 = static_cast<float>(k + 1) / static_cast<float>(sides);
         const auto v0 = mesh.AddVertex(rim(a0), normal(a0), surface.Uv(s0, 0.0f));
         const auto v1 = mesh.AddVertex(rim(a1), normal(a1), surface.Uv(s1, 0.0f));
-        const auto apex = mesh.AddVertex(base + vec3(0.0f, 0.0f, top), normal(am), surface.Uv((s0 + s1) * 0.5f, 1.0f));
+        const auto apex =
+            mesh.AddVertex(base + vec3(0.0f, 0.0f, top), normal(am), surface.Uv((s0 + s1) * 0.5f, 1.0f));
         mesh.AddTriangle(v0, v1, apex);
         if (underside != nullptr)
         {
@@ -113,7 +121,8 @@ void AddTrunk(MeshData& mesh, vec3 base, float top, float radius, const Region& 
     constexpr int Sides = 6;
     for (int k = 0; k < Sides; ++k)
     {
-        const float a0 = 2.0f * Pi * static_cast<float>(k) / Sides, a1 = 2.0f * Pi * static_cast<float>(k + 1) / Sides;
+        const float a0 = 2.0f * Pi * static_cast<float>(k) / Sides,
+                    a1 = 2.0f * Pi * static_cast<float>(k + 1) / Sides;
         const vec3 n0(std::cos(a0), std::sin(a0), 0.0f), n1(std::cos(a1), std::sin(a1), 0.0f);
         const float s0 = static_cast<float>(k) / Sides, s1 = static_cast<float>(k + 1) / Sides;
         const auto b0 = mesh.AddVertex(base + n0 * radius + vec3(0, 0, -0.4f), n0, bark.Uv(s0, 0.0f));
@@ -142,7 +151,8 @@ MeshData SpruceMesh(const Image& texture)
             const float bottom = crownBottom + (h - crownBottom) * f * 0.78f;
             const float top = k == tiers - 1 ? h : bottom + (h - crownBottom) * 0.42f;
             const float radius = 0.23f * h * (1.0f - 0.62f * f);
-            AddCone(mesh, spruce.Base, bottom, top, radius, spruce.Turn + static_cast<float>(k), 8, needles, &underside);
+            AddCone(mesh, spruce.Base, bottom, top, radius, spruce.Turn + static_cast<float>(k), 8, needles,
+                    &underside);
         }
     }
     return mesh;

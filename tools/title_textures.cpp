@@ -39,7 +39,8 @@ vec3 Sky(float azimuthDegrees, float elevationDegrees)
                   : e < 30.0f ? mix(low, high, SmoothStep(8.0f, 30.0f, e))
                               : mix(high, zenith, SmoothStep(30.0f, 75.0f, e));
     // The light comes from the upper left, behind the camera: the left of the sky glows warmer.
-    const float glow = std::exp(-std::pow((azimuthDegrees + 75.0f) / 45.0f, 2.0f)) * std::exp(-std::max(e, 0.0f) / 14.0f);
+    const float glow =
+        std::exp(-std::pow((azimuthDegrees + 75.0f) / 45.0f, 2.0f)) * std::exp(-std::max(e, 0.0f) / 14.0f);
     colour = mix(colour, Rgb(0xF6C996), 0.55f * glow);
 
     // Fair-weather clouds on a plane high above, thinning toward the horizon.
@@ -51,7 +52,8 @@ vec3 Sky(float azimuthDegrees, float elevationDegrees)
         const float shape = Noise::Fractal(drift, 5, 71u);
         // Thin where the title's texts stand, so that they read clearly.
         const float textBand = SmoothStep(12.0f, 18.0f, e) * (1.0f - SmoothStep(34.0f, 42.0f, e));
-        const float cover = SmoothStep(0.5f, 0.72f, shape) * SmoothStep(2.0f, 9.0f, e) * (1.0f - 0.85f * textBand);
+        const float cover =
+            SmoothStep(0.5f, 0.72f, shape) * SmoothStep(2.0f, 9.0f, e) * (1.0f - 0.85f * textBand);
         const float lit = Noise::Fractal(drift + vec2(-0.08f, 0.05f), 4, 71u);
         const vec3 sunny = mix(Rgb(0xFFF6EA), Rgb(0xFFE4C4), glow);
         const vec3 cloud = mix(sunny, Rgb(0xB9BFD0), SmoothStep(0.0f, 0.12f, shape - lit) * 0.8f);
@@ -92,7 +94,8 @@ vec3 Meadow(vec2 p, float range)
     colour *= 0.88f + 0.24f * detail;
     if (range > 4.0f && range < 20.0f)
     {
-        const float flower = Noise::Hash(static_cast<int>(std::floor(p.x * 12.0f)), static_cast<int>(std::floor(p.y * 12.0f)), 61u);
+        const float flower = Noise::Hash(static_cast<int>(std::floor(p.x * 12.0f)),
+                                         static_cast<int>(std::floor(p.y * 12.0f)), 61u);
         if (flower < 0.012f)
             colour = flower < 0.004f ? Rgb(0xF4F1E4) : flower < 0.008f ? Rgb(0xF2D34B) : Rgb(0xB58AD6);
     }
@@ -109,7 +112,8 @@ vec3 GroundColour(vec2 p)
     vec3 colour = Meadow(p, ground.Range);
     // Wet mud and pebbles at the waterline, bare earth on the steep bank above.
     const Noise::Cell pebble = Noise::Voronoi(p * 3.0f, 67u);
-    const vec3 mud = mix(Rgb(0x6E5A43), Rgb(0x9A8C78), pebble.Distance < 0.3f ? 0.5f + 0.5f * pebble.Id : 0.0f);
+    const vec3 mud =
+        mix(Rgb(0x6E5A43), Rgb(0x9A8C78), pebble.Distance < 0.3f ? 0.5f + 0.5f * pebble.Id : 0.0f);
     // Only the bank just above the water is bare; the slopes of the hills are not.
     const float aboveWater = ground.Height - WaterLevel(d);
     const float nearWater = 1.0f - SmoothStep(0.6f, 1.2f, aboveWater);
@@ -131,7 +135,8 @@ vec3 Needles(int variant, float s, float t)
     const float lobe = 0.5f + 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * phase);
     // Branch tips catch the light toward the rim; the inside toward the trunk is shaded.
     float light = 0.25f + 0.55f * lobe * std::pow(1.0f - t, 0.6f);
-    const float needle = Noise::Value(vec2(s * 140.0f + t * 30.0f, t * 70.0f), 91u + static_cast<unsigned>(variant));
+    const float needle =
+        Noise::Value(vec2(s * 140.0f + t * 30.0f, t * 70.0f), 91u + static_cast<unsigned>(variant));
     light *= 0.75f + 0.5f * needle;
     if (t < 0.1f)
         light += 0.25f * lobe * (1.0f - t / 0.1f);
@@ -155,51 +160,77 @@ vec3 Water(float s, float t)
     const float glint = SmoothStep(0.66f, 0.74f, ripple) * (0.4f + 0.6f * SmoothStep(0.0f, 30.0f, d));
     colour = mix(colour, Rgb(0xFBEBCB), 0.75f * glint);
     // Foam lines where the current runs along the banks.
-    const float foam = SmoothStep(0.7f, 0.85f, Noise::Value(vec2(across * 6.0f, d * 0.5f), 101u)) * SmoothStep(0.75f, 0.95f, edge);
+    const float foam = SmoothStep(0.7f, 0.85f, Noise::Value(vec2(across * 6.0f, d * 0.5f), 101u)) *
+                       SmoothStep(0.75f, 0.95f, edge);
     return mix(colour, Rgb(0xE4EEE8), 0.6f * foam);
 }
 
 } // namespace
 
-Region SkyRegion(const Image& image) { return image.Sub(0, 0, EnvironmentSize, SkyRows); }
-Region GroundRegion(const Image& image) { return image.Sub(0, SkyRows, EnvironmentSize, EnvironmentSize - SkyRows); }
+Region SkyRegion(const Image& image)
+{
+    return image.Sub(0, 0, EnvironmentSize, SkyRows);
+}
+Region GroundRegion(const Image& image)
+{
+    return image.Sub(0, SkyRows, EnvironmentSize, EnvironmentSize - SkyRows);
+}
 
 Image PaintEnvironment()
 {
     Image image(EnvironmentSize, EnvironmentSize);
-    image.Fill(SkyRegion(image), [](float s, float t) {
-        return vec4(Sky((s * 2.0f - 1.0f) * SkyAzimuth, SkyLowest + t * (SkyHighest - SkyLowest)), 1.0f);
-    });
-    image.Fill(GroundRegion(image), [](float s, float t) {
-        // The ground mesh's columns and rows, continued between the vertices.
-        const float d = RowDistance(t * static_cast<float>(Rows));
-        const std::vector<float> columns = GroundColumns(d);
-        const float at = s * static_cast<float>(columns.size() - 1);
-        const auto index = std::min(static_cast<std::size_t>(at), columns.size() - 2);
-        const float lateral = mix(columns[index], columns[index + 1], at - static_cast<float>(index));
-        return vec4(GroundColour(vec2(RiverCentre(d) + lateral, Camera.y + d)), 1.0f);
-    });
+    image.Fill(SkyRegion(image),
+               [](float s, float t) {
+                   return vec4(Sky((s * 2.0f - 1.0f) * SkyAzimuth, SkyLowest + t * (SkyHighest - SkyLowest)),
+                               1.0f);
+               });
+    image.Fill(GroundRegion(image),
+               [](float s, float t)
+               {
+                   // The ground mesh's columns and rows, continued between the vertices.
+                   const float d = RowDistance(t * static_cast<float>(Rows));
+                   const std::vector<float> columns = GroundColumns(d);
+                   const float at = s * static_cast<float>(columns.size() - 1);
+                   const auto index = std::min(static_cast<std::size_t>(at), columns.size() - 2);
+                   const float lateral =
+                       mix(columns[index], columns[index + 1], at - static_cast<float>(index));
+                   return vec4(GroundColour(vec2(RiverCentre(d) + lateral, Camera.y + d)), 1.0f);
+               });
     return image;
 }
 
-Region NeedleRegion(const Image& image, int variant) { return image.Sub(variant * 128, 0, 128, 384); }
-Region BarkRegion(const Image& image) { return image.Sub(0, 384, 256, 128); }
-Region UndersideRegion(const Image& image) { return image.Sub(256, 384, 256, 128); }
+Region NeedleRegion(const Image& image, int variant)
+{
+    return image.Sub(variant * 128, 0, 128, 384);
+}
+Region BarkRegion(const Image& image)
+{
+    return image.Sub(0, 384, 256, 128);
+}
+Region UndersideRegion(const Image& image)
+{
+    return image.Sub(256, 384, 256, 128);
+}
 
 Image PaintSpruce()
 {
     Image image(512, 512);
     for (int variant = 0; variant < SpruceVariants; ++variant)
-        image.Fill(NeedleRegion(image, variant), [variant](float s, float t) { return vec4(Needles(variant, s, t), 1.0f); });
-    image.Fill(BarkRegion(image), [](float s, float t) {
-        const float grain = Noise::Value(vec2(s * 48.0f, t * 3.0f), 107u);
-        const float crack = SmoothStep(0.78f, 0.9f, Noise::Value(vec2(s * 24.0f, t * 6.0f), 109u));
-        return vec4(mix(mix(Rgb(0x4A3222), Rgb(0x7A5A3E), grain), Rgb(0x2A1C14), crack), 1.0f);
-    });
-    image.Fill(UndersideRegion(image), [](float s, float t) {
-        const float twigs = Noise::Value(vec2(s * 40.0f, t * 20.0f), 113u);
-        return vec4(mix(Rgb(0x132619), Rgb(0x2B3B22), twigs), 1.0f);
-    });
+        image.Fill(NeedleRegion(image, variant),
+                   [variant](float s, float t) { return vec4(Needles(variant, s, t), 1.0f); });
+    image.Fill(BarkRegion(image),
+               [](float s, float t)
+               {
+                   const float grain = Noise::Value(vec2(s * 48.0f, t * 3.0f), 107u);
+                   const float crack = SmoothStep(0.78f, 0.9f, Noise::Value(vec2(s * 24.0f, t * 6.0f), 109u));
+                   return vec4(mix(mix(Rgb(0x4A3222), Rgb(0x7A5A3E), grain), Rgb(0x2A1C14), crack), 1.0f);
+               });
+    image.Fill(UndersideRegion(image),
+               [](float s, float t)
+               {
+                   const float twigs = Noise::Value(vec2(s * 40.0f, t * 20.0f), 113u);
+                   return vec4(mix(Rgb(0x132619), Rgb(0x2B3B22), twigs), 1.0f);
+               });
     return image;
 }
 

@@ -26,7 +26,8 @@ void Put32(std::ofstream& file, std::uint32_t value)
 
 } // namespace
 
-void WriteWav(const std::filesystem::path& path, int channels, int sampleRate, const std::vector<float>& samples)
+void WriteWav(const std::filesystem::path& path, int channels, int sampleRate,
+              const std::vector<float>& samples)
 {
     if (channels < 1 || channels > 2 || samples.size() % static_cast<std::size_t>(channels) != 0)
         throw std::runtime_error("bad channel layout for " + path.string());

@@ -46,7 +46,8 @@ std::vector<ImportedMesh> ImportModel(const std::filesystem::path& path)
             const aiVector3D& p = source->mVertices[v];
             mesh.Positions.emplace_back(p.x, p.y, p.z);
             if (source->HasNormals())
-                mesh.Normals.emplace_back(source->mNormals[v].x, source->mNormals[v].y, source->mNormals[v].z);
+                mesh.Normals.emplace_back(source->mNormals[v].x, source->mNormals[v].y,
+                                          source->mNormals[v].z);
             if (source->HasTextureCoords(0))
                 mesh.TexCoords.emplace_back(source->mTextureCoords[0][v].x, source->mTextureCoords[0][v].y);
         }
@@ -74,8 +75,9 @@ DecodedImage DecodeImage(const std::filesystem::path& path)
     const std::string bytes = ReadFile(path);
     DecodedImage image;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                            &image.Width, &image.Height, &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                              &image.Width, &image.Height, &channels, 4);
     if (pixels == nullptr)
         throw std::runtime_error("cannot decode " + path.string() + ": " + stbi_failure_reason());
     image.Rgba.assign(pixels, pixels + static_cast<std::size_t>(image.Width) * image.Height * 4);

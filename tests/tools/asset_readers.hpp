@@ -33,7 +33,10 @@ struct DecodedImage
     int Height = 0;
     std::vector<std::uint8_t> Rgba;
 
-    const std::uint8_t* At(int x, int y) const { return &Rgba[(static_cast<std::size_t>(y) * Width + x) * 4]; }
+    const std::uint8_t* At(int x, int y) const
+    {
+        return &Rgba[(static_cast<std::size_t>(y) * Width + x) * 4];
+    }
     // Nearest texel at a texture coordinate as the game samples it (t = 0 is the first row).
     const std::uint8_t* Sample(glm::vec2 uv) const;
 };

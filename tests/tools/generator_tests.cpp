@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <map>
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include "tests/tools/asset_readers.hpp"
 #include "tools/fbx_writer.hpp"
@@ -94,16 +94,17 @@ TEST(AssetConventions, MarkedTexelsLandWhereTheTextureCoordinatesSay)
     Tools::Image image(8, 4);
     const Tools::Region region = image.Whole();
     image.Fill(region, [](float, float) { return glm::vec4(0.5f, 0.5f, 0.5f, 1.0f); });
-    image.At(0, 0) = {1, 0, 0, 1};           // top left: red
-    image.At(7, 0) = {0, 1, 0, 1};           // top right: green
-    image.At(0, 3) = {0, 0, 1, 1};           // bottom left: blue
-    image.At(7, 3) = {1, 1, 1, 1};           // bottom right: white
-    image.At(5, 2) = {1, 1, 0, 1};           // marked: yellow
+    image.At(0, 0) = {1, 0, 0, 1}; // top left: red
+    image.At(7, 0) = {0, 1, 0, 1}; // top right: green
+    image.At(0, 3) = {0, 0, 1, 1}; // bottom left: blue
+    image.At(7, 3) = {1, 1, 1, 1}; // bottom right: white
+    image.At(5, 2) = {1, 1, 0, 1}; // marked: yellow
     image.WritePng(folder.Path() / "marks.png", false);
 
     Tools::MeshData quad{.Name = "Quad"};
     const glm::vec3 facing(0.0f, -1.0f, 0.0f);
-    auto corner = [&](glm::vec2 st) { return quad.AddVertex(glm::vec3(st.x, 0.0f, st.y), facing, region.Uv(st.x, st.y)); };
+    auto corner = [&](glm::vec2 st)
+    { return quad.AddVertex(glm::vec3(st.x, 0.0f, st.y), facing, region.Uv(st.x, st.y)); };
     const glm::vec2 marked = region.St(5, 2);
     const auto centre = corner(marked);
     const auto a = corner({0, 0}), b = corner({1, 0}), c = corner({1, 1}), d = corner({0, 1});

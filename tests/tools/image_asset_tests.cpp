@@ -18,11 +18,18 @@ struct ImageCase
 
 // Model textures: the lit pass blends by alpha without sorting, so they are fully opaque.
 const ImageCase ModelTextures[] = {
-    {"Intro/t_enviroment.png", 1024, 1024}, {"Intro/t_spruce.png", 512, 512}, {"Intro/t_river.png", 256, 1024},
-    {"Ground.png", 1024, 1024},             {"t_tarv_1.png", 256, 128},       {"t_tarv_2.png", 256, 128},
+    {"Intro/t_enviroment.png", 1024, 1024},
+    {"Intro/t_spruce.png", 512, 512},
+    {"Intro/t_river.png", 256, 1024},
+    {"Ground.png", 1024, 1024},
+    {"t_tarv_1.png", 256, 128},
+    {"t_tarv_2.png", 256, 128},
 };
 
-void PrintTo(const ImageCase& image, std::ostream* out) { *out << image.Path; }
+void PrintTo(const ImageCase& image, std::ostream* out)
+{
+    *out << image.Path;
+}
 
 class ModelTexture : public testing::TestWithParam<ImageCase>
 {
@@ -37,9 +44,9 @@ TEST_P(ModelTexture, DecodesAtItsSizeFullyOpaque)
         ASSERT_EQ(image.Rgba[i], 255) << "texel " << i / 4;
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedImages, ModelTexture, testing::ValuesIn(ModelTextures), [](const auto& info) {
-    return std::filesystem::path(info.param.Path).stem().string();
-});
+INSTANTIATE_TEST_SUITE_P(GeneratedImages, ModelTexture, testing::ValuesIn(ModelTextures),
+                         [](const auto& info)
+                         { return std::filesystem::path(info.param.Path).stem().string(); });
 
 class InterfaceIcon : public testing::TestWithParam<const char*>
 {
@@ -67,7 +74,8 @@ TEST_P(InterfaceIcon, IsASmallPremultipliedPictogramOnTransparency)
     EXPECT_LT(opaque, 48 * 24 * 3 / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedImages, InterfaceIcon, testing::Values("UI/t_r_tarv_1.png", "UI/t_r_tarv_2.png"),
+INSTANTIATE_TEST_SUITE_P(GeneratedImages, InterfaceIcon,
+                         testing::Values("UI/t_r_tarv_1.png", "UI/t_r_tarv_2.png"),
                          [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
 
 TEST(FishTextures, CommonAndRareFishCanBeToldApart)

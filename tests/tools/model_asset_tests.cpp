@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include "tests/tools/asset_readers.hpp"
 
@@ -32,7 +32,10 @@ const ModelCase Models[] = {
     {"m_tarv.fbx", "t_tarv_1.png"},
 };
 
-void PrintTo(const ModelCase& model, std::ostream* out) { *out << model.Model; }
+void PrintTo(const ModelCase& model, std::ostream* out)
+{
+    *out << model.Model;
+}
 
 class EveryModel : public testing::TestWithParam<ModelCase>
 {
@@ -77,7 +80,8 @@ TEST_P(EveryModel, TrianglesFaceTheWayTheirNormalsPoint)
         for (std::size_t i = 0; i + 2 < mesh.Indices.size(); i += 3)
         {
             const auto a = mesh.Indices[i], b = mesh.Indices[i + 1], c = mesh.Indices[i + 2];
-            const vec3 face = glm::cross(mesh.Positions[b] - mesh.Positions[a], mesh.Positions[c] - mesh.Positions[a]);
+            const vec3 face =
+                glm::cross(mesh.Positions[b] - mesh.Positions[a], mesh.Positions[c] - mesh.Positions[a]);
             if (glm::length(face) < 1e-9f)
                 continue; // a degenerate sliver (the pole of a stone) shows nothing
             const vec3 normals = mesh.Normals[a] + mesh.Normals[b] + mesh.Normals[c];
@@ -88,11 +92,13 @@ TEST_P(EveryModel, TrianglesFaceTheWayTheirNormalsPoint)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedModels, EveryModel, testing::ValuesIn(Models), [](const auto& info) {
-    std::string name = std::filesystem::path(info.param.Model).stem().string();
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(GeneratedModels, EveryModel, testing::ValuesIn(Models),
+                         [](const auto& info)
+                         {
+                             std::string name = std::filesystem::path(info.param.Model).stem().string();
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 struct Bounds
 {
@@ -122,7 +128,8 @@ std::optional<float> Cast(const std::vector<ImportedMesh>& meshes, vec3 origin, 
         for (std::size_t i = 0; i + 2 < mesh.Indices.size(); i += 3)
         {
             const vec3 a = mesh.Positions[mesh.Indices[i]];
-            const vec3 e1 = mesh.Positions[mesh.Indices[i + 1]] - a, e2 = mesh.Positions[mesh.Indices[i + 2]] - a;
+            const vec3 e1 = mesh.Positions[mesh.Indices[i + 1]] - a,
+                       e2 = mesh.Positions[mesh.Indices[i + 2]] - a;
             const vec3 p = glm::cross(direction, e2);
             const float det = glm::dot(e1, p);
             if (std::abs(det) < 1e-12f)
@@ -152,12 +159,14 @@ TEST(FishModel, IsAStreamlinedBodyAboutFourTenthsLongAlongYAndMirrorSymmetricInX
     EXPECT_LT(size.z, size.y * 0.5f);
     for (const vec3& p : fish.front().Positions)
     {
-        const auto mirrored = std::find_if(fish.front().Positions.begin(), fish.front().Positions.end(),
-                                           [&](const vec3& q) { return glm::distance(q, vec3(-p.x, p.y, p.z)) < 1e-5f; });
+        const auto mirrored =
+            std::find_if(fish.front().Positions.begin(), fish.front().Positions.end(),
+                         [&](const vec3& q) { return glm::distance(q, vec3(-p.x, p.y, p.z)) < 1e-5f; });
         ASSERT_NE(mirrored, fish.front().Positions.end()) << p.x << ' ' << p.y << ' ' << p.z;
     }
     // Closed from every side the camera may look from.
-    for (const vec3 direction : {vec3(1, 0, 0), vec3(-1, 0, 0), vec3(0, 1, 0), vec3(0, -1, 0), vec3(0, 0, 1), vec3(0, 0, -1)})
+    for (const vec3 direction :
+         {vec3(1, 0, 0), vec3(-1, 0, 0), vec3(0, 1, 0), vec3(0, -1, 0), vec3(0, 0, 1), vec3(0, 0, -1)})
     {
         EXPECT_TRUE(Cast(fish, vec3(0.0f, 0.02f, 0.003f) - direction, direction).has_value());
     }

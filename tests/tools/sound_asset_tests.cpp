@@ -22,12 +22,15 @@ struct SoundCase
 };
 
 const SoundCase Sounds[] = {
-    {"Sounds/intro.wav", 18.0, 22.0, false, false},    {"Sounds/game_theme.wav", 15.0, 17.0, false, true},
-    {"Sounds/s_default.wav", 0.1, 1.0, true, false},   {"Sounds/s_elite.wav", 0.3, 2.5, true, false},
+    {"Sounds/intro.wav", 18.0, 22.0, false, false},  {"Sounds/game_theme.wav", 15.0, 17.0, false, true},
+    {"Sounds/s_default.wav", 0.1, 1.0, true, false}, {"Sounds/s_elite.wav", 0.3, 2.5, true, false},
     {"Sounds/Fish.wav", 1.0, 8.0, true, true},
 };
 
-void PrintTo(const SoundCase& sound, std::ostream* out) { *out << sound.Path; }
+void PrintTo(const SoundCase& sound, std::ostream* out)
+{
+    *out << sound.Path;
+}
 
 class EverySound : public testing::TestWithParam<SoundCase>
 {
@@ -82,8 +85,8 @@ TEST_P(EverySound, LoopsWithoutAClickOrEndsInSilence)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedSounds, EverySound, testing::ValuesIn(Sounds), [](const auto& info) {
-    return std::filesystem::path(info.param.Path).stem().string();
-});
+INSTANTIATE_TEST_SUITE_P(GeneratedSounds, EverySound, testing::ValuesIn(Sounds),
+                         [](const auto& info)
+                         { return std::filesystem::path(info.param.Path).stem().string(); });
 
 } // namespace
