@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -55,12 +54,13 @@ aiMesh* ToAssimp(const MeshData& data, unsigned materialIndex)
 // The exporter stamps the file with the clock; a fixed stamp keeps the output reproducible.
 std::string WithFixedTimestamp(std::string text)
 {
-    static const std::regex stamp(R"(CreationTimeStamp:\s*\{[^}]*\})");
-    return std::regex_replace(
-        text, stamp,
-        "CreationTimeStamp:  {\n\t\tVersion: 1000\n\t\tYear: 2024\n\t\tMonth: 1\n\t\tDay: 1\n"
-        "\t\tHour: 0\n\t\tMinute: 0\n\t\tSecond: 0\n\t\tMillisecond: 0\n\t}",
-        std::regex_constants::format_first_only);
+    const std::size_t begin = text.find("CreationTimeStamp:");
+    const std::size_t end = begin == std::string::npos ? begin : text.find('}', begin);
+    if (end == std::string::npos)
+        throw std::runtime_error("the FBX exporter wrote no creation time stamp");
+    return text.replace(begin, end + 1 - begin,
+                        "CreationTimeStamp:  {\n\t\tVersion: 1000\n\t\tYear: 2024\n\t\tMonth: 1\n\t\tDay: 1\n"
+                        "\t\tHour: 0\n\t\tMinute: 0\n\t\tSecond: 0\n\t\tMillisecond: 0\n\t}");
 }
 
 } // namespace

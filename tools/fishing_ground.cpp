@@ -29,7 +29,7 @@ constexpr float Pi = std::numbers::pi_v<float>;
 // of it; the riverbed lies well below both and reaches past them into the fog.
 constexpr float Extent = 44.0f;
 // Spacing of the bed's grid: fine under the camera, coarse far away (x = Extent sinh(a u) / sinh a).
-constexpr float Crowding = 3.0f;
+constexpr float Crowding = 4.0f;
 constexpr int GridSteps = 32;
 
 float FromGrid(float u)
@@ -70,7 +70,7 @@ vec3 BedColour(vec2 p)
     // Pebbles gather in drifts.
     const float drift = SmoothStep(0.35f, 0.65f, Noise::Fractal(p / 4.0f, 3, 223u));
     const Noise::Cell pebble = Noise::Voronoi(p * 2.6f, 227u);
-    const float size = 0.22f + 0.2f * Noise::Hash(static_cast<int>(pebble.Id * 1e6f), 0, 229u);
+    const float size = 0.18f + 0.14f * Noise::Hash(static_cast<int>(pebble.Id * 1e6f), 0, 229u);
     if (pebble.Id < drift * 0.9f && pebble.Distance < size)
     {
         static const vec3 stones[] = {Rgb(0x8C8C86), Rgb(0x7D6650), Rgb(0xA88E5E),
