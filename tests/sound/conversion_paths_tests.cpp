@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using Core::Sound::FfmpegRunner::ConversionArguments;
@@ -17,6 +18,12 @@ struct PathCase
     const char* Extension;
     const char* Converted;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << c.Path;
+}
 
 class ConversionPaths : public testing::TestWithParam<PathCase>
 {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <limits>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 
 using Core::Sound::WavefrontFileData;
@@ -55,6 +56,12 @@ struct DurationCase
     std::uint32_t DataBytes;
     std::int64_t Ticks;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DurationCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class WavefrontDuration : public testing::TestWithParam<DurationCase>
 {
@@ -196,6 +203,12 @@ struct RejectedCase
         Overflow
     } Error;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RejectedCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
 
 class WavefrontRejects : public testing::TestWithParam<RejectedCase>
 {
