@@ -103,7 +103,8 @@ class SpawnSettings
     posix_spawnattr_t attributes_;
 };
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, const SpawnSettings& settings)
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const SpawnSettings& settings)
 {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);

@@ -51,7 +51,8 @@ void ReadListing(const std::string& listing, std::size_t typeColumn, CodecTable&
         }
         const std::size_t flagsEnd = line.find(' ', flagsStart);
         const std::size_t nameStart = line.find_first_not_of(' ', flagsEnd);
-        if (flagsEnd == std::string::npos || nameStart == std::string::npos || flagsEnd - flagsStart <= typeColumn)
+        if (flagsEnd == std::string::npos || nameStart == std::string::npos ||
+            flagsEnd - flagsStart <= typeColumn)
             continue;
         const std::size_t nameEnd = line.find(' ', nameStart);
         // The first listing to name a codec decides its type.

@@ -58,7 +58,8 @@ std::string ProcessUnknownFile(const std::string& path, bool mono)
     }
 
     FfmpegRunner::RequireAudioCodec(AudioCodec);
-    const std::vector<std::string> arguments = FfmpegRunner::ConversionArguments(path, output, AudioCodec, mono);
+    const std::vector<std::string> arguments =
+        FfmpegRunner::ConversionArguments(path, output, AudioCodec, mono);
     FfmpegRunner::RequireVersion();
     FfmpegRunner::CheckConversionFiles(path, output);
     FfmpegRunner::RunConversion(arguments);

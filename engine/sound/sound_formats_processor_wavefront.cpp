@@ -18,7 +18,9 @@ constexpr double TicksLimit = 9223372036854775808.0; // 2^63
 
 std::uint16_t ReadUInt16(const std::byte* at)
 {
-    return static_cast<std::uint16_t>(std::to_integer<unsigned>(at[0]) | std::to_integer<unsigned>(at[1]) << 8);
+    const unsigned low = std::to_integer<unsigned>(at[0]);
+    const unsigned high = std::to_integer<unsigned>(at[1]);
+    return static_cast<std::uint16_t>(low | high << 8);
 }
 
 std::uint32_t ReadUInt32(const std::byte* at)

@@ -30,8 +30,8 @@ using ChildProcess = InTempFolder;
 
 TEST_F(ChildProcess, PassesEachArgumentVerbatimWithoutAShell)
 {
-    const std::vector<std::string> arguments{"a b", "'q'", "\"d\"", "$(touch pwned)", "`touch pwned`", "-x", "",
-                                             "; touch pwned"};
+    const std::vector<std::string> arguments{"a b",           "'q'", "\"d\"", "$(touch pwned)",
+                                             "`touch pwned`", "-x",  "",      "; touch pwned"};
     const ChildProcessResult result = RunShell("printf '[%s]\\n' \"$@\"", arguments);
 
     EXPECT_EQ(result.ExitCode, 0);
@@ -60,7 +60,8 @@ TEST_F(ChildProcess, DrainsStandardErrorWhileStandardOutputIsStillOpen)
 
 TEST_F(ChildProcess, StandardInputIsEmptySoAPromptGetsNoAnswer)
 {
-    const ChildProcessResult result = RunShell("if read answer; then echo \"got $answer\"; else echo eof; fi");
+    const ChildProcessResult result =
+        RunShell("if read answer; then echo \"got $answer\"; else echo eof; fi");
     EXPECT_EQ(result.StandardOutput, "eof\n");
 }
 

@@ -36,19 +36,17 @@ TEST_P(ConversionPaths, ReplaceTheFileNamesLastDotOn)
     EXPECT_EQ(ConvertedFilePath(c.Path), c.Converted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConversionPaths,
-                         testing::Values(PathCase{"Assets/Sounds/music.mp3", ".mp3", "Assets/Sounds/music.wav"},
-                                         PathCase{"a.b.ogg", ".ogg", "a.b.wav"},
-                                         PathCase{"music.ogg", ".ogg", "music.wav"},
-                                         PathCase{"/abs/x.flac", ".flac", "/abs/x.wav"},
-                                         PathCase{"x.WAV", ".WAV", "x.wav"},
-                                         PathCase{"x.wav", ".wav", "x.wav"},
-                                         // A leading dot starts the extension, unlike path::extension().
-                                         PathCase{".ogg", ".ogg", ".wav"},
-                                         PathCase{"Sounds/.ogg", ".ogg", "Sounds/.wav"},
-                                         PathCase{"file.", ".", "file.wav"},
-                                         // A dot in a folder name is no extension.
-                                         PathCase{"dir.d/noext", "", "dir.d/noext.wav"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversionPaths,
+    testing::Values(PathCase{"Assets/Sounds/music.mp3", ".mp3", "Assets/Sounds/music.wav"},
+                    PathCase{"a.b.ogg", ".ogg", "a.b.wav"}, PathCase{"music.ogg", ".ogg", "music.wav"},
+                    PathCase{"/abs/x.flac", ".flac", "/abs/x.wav"}, PathCase{"x.WAV", ".WAV", "x.wav"},
+                    PathCase{"x.wav", ".wav", "x.wav"},
+                    // A leading dot starts the extension, unlike path::extension().
+                    PathCase{".ogg", ".ogg", ".wav"}, PathCase{"Sounds/.ogg", ".ogg", "Sounds/.wav"},
+                    PathCase{"file.", ".", "file.wav"},
+                    // A dot in a folder name is no extension.
+                    PathCase{"dir.d/noext", "", "dir.d/noext.wav"}));
 
 TEST(ConversionArguments, AreOneElementEachInTheFixedOrder)
 {

@@ -13,8 +13,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 using Core::Sound::FileNotFoundError;
@@ -162,7 +162,8 @@ TEST_F(FakeFfmpeg, FailedLaterListingKeepsNoTable)
 
     EXPECT_EQ(ConversionMessage("tone.ogg"), "no decoders");
     EXPECT_EQ(ConversionMessage("tone.ogg"), "no decoders");
-    EXPECT_THAT(Runs(), ElementsAre("-codecs", "-encoders", "-decoders", "-codecs", "-encoders", "-decoders"));
+    EXPECT_THAT(Runs(),
+                ElementsAre("-codecs", "-encoders", "-decoders", "-codecs", "-encoders", "-decoders"));
 }
 
 TEST_F(FakeFfmpeg, FailedVersionProbeSaysFfmpegWasNotFound)
@@ -194,8 +195,8 @@ TEST_P(FakeFfmpegListing, DecidesWhetherTheCodecServes)
 {
     MakeTone("tone.ogg");
     const std::string legend = " D..... = Decoding supported\n ..A... = Audio codec\n -------\n";
-    WriteFake("ffmpeg", std::string("case \"$1\" in\n") + "-codecs) printf 'Codecs:\\n" + legend + "%s\\n' '" +
-                            GetParam().CodecsEntry + "';;\n" +
+    WriteFake("ffmpeg", std::string("case \"$1\" in\n") + "-codecs) printf 'Codecs:\\n" + legend +
+                            "%s\\n' '" + GetParam().CodecsEntry + "';;\n" +
                             "-encoders|-decoders) printf 'Encoders:\\n ------\\n A....D mp3  MP3\\n';;\n"
                             "-version) echo ffmpeg version 9;;\n"
                             "*) exit 0;;\nesac\n");
@@ -205,11 +206,11 @@ TEST_P(FakeFfmpegListing, DecidesWhetherTheCodecServes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FakeFfmpegListing,
-    testing::Values(ListingCase{"Missing", " DEA.L. mp3                  MP3", "Codec \"pcm_s16le\" not supported"},
-                    ListingCase{"Video", " DEVI.S pcm_s16le            Not audio at all",
-                                "Codec \"pcm_s16le\" is not an audio codec"},
-                    ListingCase{"Audio", " DEAI.S pcm_s16le            PCM signed 16-bit little-endian",
-                                "(no error)"}),
+    testing::Values(
+        ListingCase{"Missing", " DEA.L. mp3                  MP3", "Codec \"pcm_s16le\" not supported"},
+        ListingCase{"Video", " DEVI.S pcm_s16le            Not audio at all",
+                    "Codec \"pcm_s16le\" is not an audio codec"},
+        ListingCase{"Audio", " DEAI.S pcm_s16le            PCM signed 16-bit little-endian", "(no error)"}),
     [](const testing::TestParamInfo<ListingCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(FakeFfmpeg, InputRemovedDuringTheProbesIsFileNotFound)
@@ -246,6 +247,7 @@ TEST_F(FakeFfmpeg, HostileRelativeNamesArriveAsPlainFileArguments)
     WriteFake("ffmpeg", RealProgramLoggingEachRun());
 
     EXPECT_EQ(ProcessUnknownFile(input, true), "-y $(touch pwned) 'q' \"d\" ; x.wav");
-    EXPECT_EQ(Runs().back(), "-i|./" + input + "|-c:a|pcm_s16le|-ac|1|./-y $(touch pwned) 'q' \"d\" ; x.wav|");
+    EXPECT_EQ(Runs().back(),
+              "-i|./" + input + "|-c:a|pcm_s16le|-ac|1|./-y $(touch pwned) 'q' \"d\" ; x.wav|");
     EXPECT_FALSE(fs::exists("pwned"));
 }

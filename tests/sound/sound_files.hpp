@@ -16,8 +16,8 @@
 inline void MakeTone(const std::string& path, int channels = 1)
 {
     const Core::Sound::ChildProcessResult result = Core::Sound::RunChildProcess(
-        "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-                   "-ac", std::to_string(channels), path});
+        "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                   "sine=frequency=440:duration=1", "-ac", std::to_string(channels), path});
     ASSERT_EQ(result.ExitCode, 0) << result.StandardError;
 }
 

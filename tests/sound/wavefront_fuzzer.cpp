@@ -11,9 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::byte> file = std::as_bytes(std::span(data, size));
     try
     {
-        const Core::Sound::WavefrontFileData result = Core::Sound::SoundFormatsProcessor::ProcessWavefrontFile(file);
-        const bool dataInside = result.Data.empty() || (result.Data.data() >= file.data() &&
-                                                        result.Data.data() + result.Data.size() <= file.data() + size);
+        const Core::Sound::WavefrontFileData result =
+            Core::Sound::SoundFormatsProcessor::ProcessWavefrontFile(file);
+        const bool dataInside =
+            result.Data.empty() || (result.Data.data() >= file.data() &&
+                                    result.Data.data() + result.Data.size() <= file.data() + size);
         if (!dataInside || result.Duration < 0)
             __builtin_trap();
     }

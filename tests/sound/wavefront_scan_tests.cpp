@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string_view>
 #include <limits>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 using Core::Sound::WavefrontFileData;
 using Core::Sound::WavefrontFormat;
@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A format chunk that starts within the last 23 bytes.
         RejectedCase{"FormatChunkCutShort", WavBuilder().RiffHeader().Text("fmt ").UInt32(16).Filler(15),
                      RejectedCase::OutOfRange},
-        RejectedCase{"DataSizeFieldCutShort", WavBuilder().RiffHeader().Format(1, 8000, 16).Text("data").Filler(3),
+        RejectedCase{"DataSizeFieldCutShort",
+                     WavBuilder().RiffHeader().Format(1, 8000, 16).Text("data").Filler(3),
                      RejectedCase::OutOfRange},
         RejectedCase{"DataBodyCutShort",
                      WavBuilder().RiffHeader().Format(1, 8000, 16).Text("data").UInt32(100).Filler(99),
@@ -246,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"DataSizeAllBitsSet",
                      WavBuilder().RiffHeader().Format(1, 8000, 16).Text("data").UInt32(0xFFFFFFFF).Filler(64),
                      RejectedCase::OutOfRange},
-        RejectedCase{"DataInTheLastFiveBytes", WavBuilder().RiffHeader().Format(1, 8000, 16).Text("data").Filler(1),
+        RejectedCase{"DataInTheLastFiveBytes",
+                     WavBuilder().RiffHeader().Format(1, 8000, 16).Text("data").Filler(1),
                      RejectedCase::OutOfRange},
         RejectedCase{"NoFormatWithData", WavBuilder().RiffHeader().Data(100), RejectedCase::Overflow},
         RejectedCase{"ZeroSampleRateWithData", WavBuilder().RiffHeader().Format(1, 0, 16).Data(100),
@@ -255,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                      RejectedCase::Overflow},
         RejectedCase{"FourBitSamplesWithData", WavBuilder().RiffHeader().Format(1, 8000, 4).Data(100),
                      RejectedCase::Overflow},
-        RejectedCase{"NoFormatNoData", WavBuilder().RiffHeader().Chunk("LIST", "INFO"), RejectedCase::NotANumber},
+        RejectedCase{"NoFormatNoData", WavBuilder().RiffHeader().Chunk("LIST", "INFO"),
+                     RejectedCase::NotANumber},
         RejectedCase{"NoFormatEmptyData", WavBuilder().RiffHeader().Data(0), RejectedCase::NotANumber},
         RejectedCase{"EmptyView", WavBuilder(), RejectedCase::NotANumber},
         RejectedCase{"FourBytes", WavBuilder().Text("RIFF"), RejectedCase::NotANumber}),
