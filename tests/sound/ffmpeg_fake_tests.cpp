@@ -11,11 +11,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using Core::Sound::FileNotFoundError;
 using Core::Sound::SoundFormatsProcessor::ProcessUnknownFile;
@@ -46,7 +49,8 @@ std::string ProbesLikeTheRealProgram()
 // Everything the runner does, message by message, in exactly the form ffmpeg would see it.
 std::string RealProgramLoggingEachRun()
 {
-    return "printf '%s|' \"$@\" >> runs.log; echo >> runs.log\nexec '" + RealFfmpeg() + "' \"$@\"\n";
+    // One write a line, so that runs that overlap cannot mix their lines.
+    return "line=$(printf '%s|' \"$@\")\necho \"$line\" >> runs.log\nexec '" + RealFfmpeg() + "' \"$@\"\n";
 }
 
 std::string ConversionMessage(const std::string& input)
@@ -104,6 +108,34 @@ TEST_F(FakeFfmpeg, ProbesOnceAndTheSecondConversionRunsOnlyItself)
                                     "-i|tone.ogg|-c:a|pcm_s16le|tone.wav|"));
     const LoadedWav wav("tone.wav");
     EXPECT_EQ(wav.Info.Format.NumChannels, 1);
+}
+
+TEST_F(FakeFfmpeg, OverlappingFirstConversionsProbeOnlyOnce)
+{
+    constexpr int Conversions = 4;
+    MakeTone("tone.ogg");
+    for (int k = 0; k < Conversions; ++k)
+        fs::copy_file("tone.ogg", "tone" + std::to_string(k) + ".ogg");
+    WriteFake("ffmpeg", RealProgramLoggingEachRun());
+
+    std::vector<std::string> outputs(Conversions);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < Conversions; ++k)
+        threads.emplace_back([&outputs, k]
+                             { outputs[k] = ProcessUnknownFile("tone" + std::to_string(k) + ".ogg", true); });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const std::vector<std::string> runs = Runs();
+    for (const char* probe : {"-codecs|", "-encoders|", "-decoders|", "-version|"})
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), probe), 1) << probe;
+    EXPECT_EQ(runs.size(), 4u + Conversions);
+    for (int k = 0; k < Conversions; ++k)
+    {
+        EXPECT_EQ(outputs[k], "tone" + std::to_string(k) + ".wav");
+        const LoadedWav wav(outputs[k]);
+        EXPECT_EQ(wav.Info.Format.NumChannels, 1);
+    }
 }
 
 TEST_F(FakeFfmpeg, LooksInX64ThenTheFolderItselfThenTheSearchPath)
