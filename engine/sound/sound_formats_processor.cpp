@@ -1,5 +1,7 @@
 #include "engine/sound/sound_formats_processor.hpp"
 
+#include "engine/core/async/thread_pool.hpp"
+
 #include "engine/sound/ffmpeg_runner.hpp"
 #include "engine/sound/file_exists.hpp"
 
@@ -44,10 +46,10 @@ std::string ConvertedFilePath(std::string_view path)
     return std::string(withoutExtension) + ".wav";
 }
 
-std::string ProcessUnknownFile(const std::string& path, bool mono)
+Core::Async::Task<std::string> ProcessUnknownFile(std::string path, bool mono)
 {
     if (!FileExists(path))
-        return {};
+        co_return std::string();
 
     const std::string output = ConvertedFilePath(path);
     if (FileExists(output))
@@ -62,8 +64,11 @@ std::string ProcessUnknownFile(const std::string& path, bool mono)
         FfmpegRunner::ConversionArguments(path, output, AudioCodec, mono);
     FfmpegRunner::RequireVersion();
     FfmpegRunner::CheckConversionFiles(path, output);
+
+    // The run blocks the worker it is on until ffmpeg exits; the task then completes there.
+    co_await Core::Async::ResumeOnPool();
     FfmpegRunner::RunConversion(arguments);
-    return output;
+    co_return output;
 }
 
 } // namespace Core::Sound::SoundFormatsProcessor

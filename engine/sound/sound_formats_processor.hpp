@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/async/task.hpp"
 #include "engine/sound/wavefront_format.hpp"
 
 #include <string>
@@ -16,9 +17,11 @@ std::string_view FileExtension(std::string_view path);
 std::string ConvertedFilePath(std::string_view path);
 
 // Converts any sound file ffmpeg can read into a 16-bit PCM WAV file beside it (one channel when
-// mono) and returns the WAV file's path; returns "" when there is no file at path. An older file at
-// the output path is deleted first, unless it is the input itself. Throws the runner's errors
-// (see ffmpeg_runner.hpp) and std::runtime_error when the output path names the input file.
-std::string ProcessUnknownFile(const std::string& path, bool mono);
+// mono) and completes with the WAV file's path, or with "" when there is no file at path. An older
+// file at the output path is deleted first, unless it is the input itself. Everything up to the
+// conversion, ffmpeg's probes included, runs on the calling thread; the conversion runs on a worker
+// of the shared pool, where the task completes. Ends with the runner's errors (ffmpeg_runner.hpp),
+// or std::runtime_error when the output path names the input file; nothing is thrown by the call.
+Core::Async::Task<std::string> ProcessUnknownFile(std::string path, bool mono);
 
 } // namespace Core::Sound::SoundFormatsProcessor

@@ -21,7 +21,6 @@
 #include <vector>
 
 using Core::Sound::FileNotFoundError;
-using Core::Sound::SoundFormatsProcessor::ProcessUnknownFile;
 using testing::ElementsAre;
 namespace fs = std::filesystem;
 
@@ -57,7 +56,7 @@ std::string ConversionMessage(const std::string& input)
 {
     try
     {
-        ProcessUnknownFile(input, true);
+        Convert(input, true);
     }
     catch (const std::exception& error)
     {
@@ -100,8 +99,8 @@ TEST_F(FakeFfmpeg, ProbesOnceAndTheSecondConversionRunsOnlyItself)
     MakeTone("tone.ogg");
     WriteFake("ffmpeg", RealProgramLoggingEachRun());
 
-    EXPECT_EQ(ProcessUnknownFile("tone.ogg", true), "tone.wav");
-    EXPECT_EQ(ProcessUnknownFile("tone.ogg", false), "tone.wav");
+    EXPECT_EQ(Convert("tone.ogg", true), "tone.wav");
+    EXPECT_EQ(Convert("tone.ogg", false), "tone.wav");
 
     EXPECT_THAT(Runs(), ElementsAre("-codecs|", "-encoders|", "-decoders|", "-version|",
                                     "-i|tone.ogg|-c:a|pcm_s16le|-ac|1|tone.wav|",
@@ -122,7 +121,7 @@ TEST_F(FakeFfmpeg, OverlappingFirstConversionsProbeOnlyOnce)
     std::vector<std::thread> threads;
     for (int k = 0; k < Conversions; ++k)
         threads.emplace_back([&outputs, k]
-                             { outputs[k] = ProcessUnknownFile("tone" + std::to_string(k) + ".ogg", true); });
+                             { outputs[k] = Convert("tone" + std::to_string(k) + ".ogg", true); });
     for (std::thread& thread : threads)
         thread.join();
 
@@ -144,11 +143,11 @@ TEST_F(FakeFfmpeg, LooksInX64ThenTheFolderItselfThenTheSearchPath)
     WriteFake("x64/ffmpeg", "echo x64 >> found.log\n" + RealProgramLoggingEachRun());
     WriteFake("ffmpeg", "echo folder >> found.log\n" + RealProgramLoggingEachRun());
 
-    ProcessUnknownFile("tone.ogg", true);
+    Convert("tone.ogg", true);
     fs::remove("x64/ffmpeg");
-    ProcessUnknownFile("tone.ogg", true);
+    Convert("tone.ogg", true);
     fs::remove("ffmpeg");
-    ProcessUnknownFile("tone.ogg", true); // the real program, which logs nothing
+    Convert("tone.ogg", true); // the real program, which logs nothing
 
     std::istringstream found(ReadText("found.log"));
     std::vector<std::string> lines;
@@ -166,7 +165,7 @@ TEST_F(FakeFfmpeg, NoProgramAnywhereIsFileNotFound)
 
     try
     {
-        ProcessUnknownFile("tone.ogg", true);
+        Convert("tone.ogg", true);
         ADD_FAILURE() << "converted without ffmpeg";
     }
     catch (const FileNotFoundError& error)
@@ -252,7 +251,7 @@ TEST_F(FakeFfmpeg, InputRemovedDuringTheProbesIsFileNotFound)
 
     try
     {
-        ProcessUnknownFile("tone.ogg", true);
+        Convert("tone.ogg", true);
         ADD_FAILURE() << "converted a vanished input";
     }
     catch (const FileNotFoundError& error)
@@ -278,7 +277,7 @@ TEST_F(FakeFfmpeg, HostileRelativeNamesArriveAsPlainFileArguments)
     fs::copy_file("tone.ogg", input);
     WriteFake("ffmpeg", RealProgramLoggingEachRun());
 
-    EXPECT_EQ(ProcessUnknownFile(input, true), "-y $(touch pwned) 'q' \"d\" ; x.wav");
+    EXPECT_EQ(Convert(input, true), "-y $(touch pwned) 'q' \"d\" ; x.wav");
     EXPECT_EQ(Runs().back(),
               "-i|./" + input + "|-c:a|pcm_s16le|-ac|1|./-y $(touch pwned) 'q' \"d\" ; x.wav|");
     EXPECT_FALSE(fs::exists("pwned"));

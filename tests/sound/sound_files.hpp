@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/core/async/sync_wait.hpp"
 #include "engine/sound/child_process.hpp"
+#include "engine/sound/sound_formats_processor.hpp"
 #include "engine/sound/wavefront_format.hpp"
 
 #include <gtest/gtest.h>
@@ -39,3 +41,9 @@ struct LoadedWav
 
     double Seconds() const { return static_cast<double>(Info.Duration) / 1e7; }
 };
+
+// Runs a conversion and waits for it on the test's thread.
+inline std::string Convert(const std::string& path, bool mono)
+{
+    return Core::Async::SyncWait(Core::Sound::SoundFormatsProcessor::ProcessUnknownFile(path, mono));
+}
