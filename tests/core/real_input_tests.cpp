@@ -3,8 +3,8 @@
 #include "engine/core/input/input_keyboard_controller.hpp"
 #include "engine/core/input/input_mouse_controller.hpp"
 #include "engine/core/silk_window.hpp"
-#include "tests/support/x_server.hpp"
 #include "tests/support/window_frames.hpp"
+#include "tests/support/x_server.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

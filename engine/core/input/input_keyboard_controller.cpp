@@ -4,11 +4,16 @@
 #include "engine/core/silk_window.hpp"
 #include "input_context.hpp"
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
 #include <stdexcept>
 #include <string>
 
 namespace Core::Input
 {
+
+static_assert(KeyTable::KeyCount == GLFW_KEY_LAST + 1, "the table holds every GLFW key code");
 
 std::size_t KeyTable::Index(int key)
 {
