@@ -26,7 +26,12 @@ constexpr auto Patience = 20s;
 class XConnection
 {
   public:
-    XConnection() : display_(XOpenDisplay(nullptr)) {}
+    XConnection() : display_(XOpenDisplay(nullptr))
+    {
+        // Windows of other tests come and go while we look: a request about one that is gone
+        // fails, which must not end this process.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XConnection()
     {
         if (display_ != nullptr)
