@@ -31,8 +31,9 @@ TEST(Guid, TextIsLowerCaseHyphenatedHex)
     for (int i = 0; i < 16; ++i)
         guid.Bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
     EXPECT_EQ(guid.ToString(), "a0a1a2a3-a4a5-a6a7-a8a9-aaabacadaeaf");
-    EXPECT_TRUE(std::regex_match(Guid::NewVersion7().ToString(),
-                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_TRUE(
+        std::regex_match(Guid::NewVersion7().ToString(),
+                         std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
 }
 
 TEST(Guid, ManyMadeWithinOneMillisecondAreDistinctAndNeverGoBack)
