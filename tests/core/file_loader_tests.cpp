@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <sys/resource.h>
 #include <system_error>
@@ -145,16 +146,27 @@ int LoadWithoutDescriptors()
     ::getrlimit(RLIMIT_NOFILE, &saved);
     const rlimit none{0, saved.rlim_max};
     ::setrlimit(RLIMIT_NOFILE, &none);
-    int outcome = 1;
+    std::exception_ptr fault;
     try
     {
         Core::Async::SyncWait(loader.Load());
+    }
+    catch (...)
+    {
+        fault = std::current_exception();
+    }
+    // Restored before the error is looked at: the sanitizers' checks need descriptors too.
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    int outcome = 1;
+    try
+    {
+        if (fault)
+            std::rethrow_exception(fault);
     }
     catch (const std::system_error& error)
     {
         outcome = error.code() == std::errc::too_many_files_open && loader.Memory == nullptr ? 0 : 2;
     }
-    ::setrlimit(RLIMIT_NOFILE, &saved);
     return outcome;
 }
 
