@@ -39,12 +39,12 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
 
 TEST(FileLoader, OneByteFileLoadsOnAPoolThread)
 {
-    Tests::TemporaryDirectory directory;
+    TestSupport::TemporaryDirectory directory;
     FileLoader loader;
     loader.Path = directory.Write("one", "x");
 
     // The read cannot finish before the load is awaited, so the awaiting code continues where it did.
-    Tests::PoolStall stall;
+    TestSupport::PoolStall stall;
     std::thread::id completedOn;
     auto load = LoadNotingThread(loader, completedOn);
     stall.Release();
@@ -65,7 +65,7 @@ TEST(FileLoader, OneByteFileLoadsOnAPoolThread)
 
 TEST(FileLoader, ContentArrivesWholeAndUnchanged)
 {
-    Tests::TemporaryDirectory directory;
+    TestSupport::TemporaryDirectory directory;
     std::string content(3 * 1024 * 1024 + 17, '\0');
     for (std::size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 31 + i / 4096);
@@ -82,7 +82,7 @@ TEST(FileLoader, ContentArrivesWholeAndUnchanged)
 
 TEST(FileLoader, RefusedFilesLogOnceAndYieldNoBlock)
 {
-    Tests::TemporaryDirectory directory;
+    TestSupport::TemporaryDirectory directory;
     const std::string empty = directory.Write("empty", "");
     // Sparse: 2 GiB of length without the disk space.
     const std::string tooLong = directory.Write("too-long", "");
@@ -139,7 +139,7 @@ namespace
 // 0 when the load fails with "too many open files" before allocating anything.
 int LoadWithoutDescriptors()
 {
-    Tests::TemporaryDirectory directory;
+    TestSupport::TemporaryDirectory directory;
     FileLoader loader;
     loader.Path = directory.Write("present", "content");
     rlimit saved{};

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace Tests
+namespace TestSupport
 {
 
 // Occupies the shared pool's workers until released, so that work posted after it waits.
@@ -47,4 +47,4 @@ class PoolStall
     int finished_ = 0;
 };
 
-} // namespace Tests
+} // namespace TestSupport

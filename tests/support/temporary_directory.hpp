@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace Tests
+namespace TestSupport
 {
 
 // A fresh directory under the system's temporary folder, removed with everything in it.
@@ -44,4 +44,4 @@ class TemporaryDirectory
     std::filesystem::path path_;
 };
 
-} // namespace Tests
+} // namespace TestSupport
