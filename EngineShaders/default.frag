@@ -18,9 +18,10 @@ layout(location = 0) out vec4 fragColor;
 
 // Points toward the light the game aims; used when no light matrix was uploaded.
 const vec3 FallbackToLight = normalize(vec3(-0.4, -0.1, 1.0));
-const vec3 SunColor = vec3(1.0, 0.95, 0.85) * 0.8;
-const vec3 SkyAmbient = vec3(0.26, 0.33, 0.40);
-const vec3 GroundAmbient = vec3(0.13, 0.12, 0.11);
+// Warm sunlight over a cool sky light: an upward face in full sun stays just below white.
+const vec3 SunColor = vec3(1.0, 0.96, 0.88) * 0.72;
+const vec3 SkyAmbient = vec3(0.24, 0.29, 0.34);
+const vec3 GroundAmbient = vec3(0.12, 0.11, 0.10);
 
 vec3 DirectionToLight()
 {
