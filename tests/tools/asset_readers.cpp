@@ -1,7 +1,6 @@
 #include "tests/tools/asset_readers.hpp"
 
 #include "engine/core/async/sync_wait.hpp"
-#include "engine/core/silk_window.hpp"
 #include "engine/core/unmanaged_memory.hpp"
 #include "engine/rendering/mesh_loader.hpp"
 #include "engine/rendering/renderer.hpp"
@@ -70,12 +69,17 @@ const std::uint8_t* DecodedImage::Sample(glm::vec2 uv) const
 namespace
 {
 
-// The textures' renderer, on the test's thread: one window and context for the whole run.
+// The textures' renderer, on the test's thread: one window and context for the whole run. Never
+// destroyed: the statics it deregisters from on destruction would be gone before it at exit.
 Core::Rendering::Renderer& TextureRenderer()
 {
-    static Core::Rendering::Renderer renderer;
-    static const std::shared_ptr<Core::SilkWindow> window = renderer.CreateWindow();
-    return renderer;
+    static Core::Rendering::Renderer* const renderer = []
+    {
+        auto* made = new Core::Rendering::Renderer();
+        made->CreateWindow();
+        return made;
+    }();
+    return *renderer;
 }
 
 } // namespace
