@@ -49,18 +49,20 @@ template <typename... Args> class Event
     bool Remove(EventSubscription id)
     {
         bool found = false;
-        Swap([&](std::vector<Entry>& entries) {
-            found = false;
-            for (auto it = entries.begin(); it != entries.end(); ++it)
+        Swap(
+            [&](std::vector<Entry>& entries)
             {
-                if (it->Id == id)
+                found = false;
+                for (auto it = entries.begin(); it != entries.end(); ++it)
                 {
-                    entries.erase(it);
-                    found = true;
-                    return;
+                    if (it->Id == id)
+                    {
+                        entries.erase(it);
+                        found = true;
+                        return;
+                    }
                 }
-            }
-        });
+            });
         return found;
     }
 

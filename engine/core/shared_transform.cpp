@@ -11,10 +11,12 @@ std::mutex& Lock()
 
 void Place(Core::Transform& transform, const glm::vec3& position, const glm::vec3& direction)
 {
-    Write(transform, [&](Core::Transform& t) {
-        t.Position = position;
-        t.Direction = direction;
-    });
+    Write(transform,
+          [&](Core::Transform& t)
+          {
+              t.Position = position;
+              t.Direction = direction;
+          });
 }
 
 Pose Read(const Core::Transform& transform)

@@ -24,8 +24,9 @@ void Transform::RecaulculateTransform()
         side = glm::normalize(glm::vec3(-forward.y, forward.x, 0.0f));
     const glm::vec3 up = glm::cross(forward, side);
 
-    const glm::mat4 rotation = Matrices::FromRows({side.x, forward.x, up.x, 0.0f}, {side.y, forward.y, up.y, 0.0f},
-                                                  {side.z, forward.z, up.z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    const glm::mat4 rotation =
+        Matrices::FromRows({side.x, forward.x, up.x, 0.0f}, {side.y, forward.y, up.y, 0.0f},
+                           {side.z, forward.z, up.z, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
     Matrix = Matrices::Chain(rotation, Matrices::Translation(Position), Matrices::Scaling(Scale));
 }
 

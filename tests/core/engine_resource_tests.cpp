@@ -50,10 +50,12 @@ TEST(EngineResource, DisposeTellsSubscribersThenReleasesOnce)
 {
     CountingResource resource;
     std::vector<std::string> order;
-    resource.CalledDispose.Add([&](Core::EngineResource& disposed) {
-        EXPECT_TRUE(disposed.Equals(&resource));
-        order.push_back("event:" + std::to_string(resource.DisposingCalls));
-    });
+    resource.CalledDispose.Add(
+        [&](Core::EngineResource& disposed)
+        {
+            EXPECT_TRUE(disposed.Equals(&resource));
+            order.push_back("event:" + std::to_string(resource.DisposingCalls));
+        });
     resource.Dispose();
     resource.Dispose();
     EXPECT_EQ(order, (std::vector<std::string>{"event:0"}));

@@ -36,11 +36,13 @@ TEST(Event, ARaiseUsesTheListPresentWhenItBegan)
     Event<> event;
     std::vector<char> calls;
     Core::EventSubscription self = 0;
-    self = event.Add([&] {
-        calls.push_back('a');
-        event.Remove(self);
-        event.Add([&] { calls.push_back('n'); });
-    });
+    self = event.Add(
+        [&]
+        {
+            calls.push_back('a');
+            event.Remove(self);
+            event.Add([&] { calls.push_back('n'); });
+        });
     event.Add([&] { calls.push_back('b'); });
 
     event.Raise();
@@ -56,10 +58,12 @@ TEST(Event, ConcurrentAddsAreAllKept)
     std::atomic<int> calls{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 250; ++i)
-                event.Add([&] { calls.fetch_add(1); });
-        });
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 250; ++i)
+                    event.Add([&] { calls.fetch_add(1); });
+            });
     for (auto& thread : threads)
         thread.join();
     event.Raise();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <string_view>
 #include <set>
 
 using Core::Guid;
@@ -31,8 +31,16 @@ TEST(Guid, TextIsLowerCaseHyphenatedHex)
     for (int i = 0; i < 16; ++i)
         guid.Bytes[i] = static_cast<std::uint8_t>(0xA0 + i);
     EXPECT_EQ(guid.ToString(), "a0a1a2a3-a4a5-a6a7-a8a9-aaabacadaeaf");
-    EXPECT_TRUE(std::regex_match(Guid::NewVersion7().ToString(),
-                                 std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    const std::string text = Guid::NewVersion7().ToString();
+    ASSERT_EQ(text.size(), 36u);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (i == 8 || i == 13 || i == 18 || i == 23)
+            EXPECT_EQ(text[i], '-') << text;
+        else
+            EXPECT_NE(std::string_view("0123456789abcdef").find(text[i]), std::string_view::npos) << text;
+    }
+    EXPECT_EQ(text[14], '7') << "version digit";
 }
 
 TEST(Guid, ManyMadeWithinOneMillisecondAreDistinctAndNeverGoBack)

@@ -63,10 +63,12 @@ TEST(Logging, LinesOfManyThreadsNeverMix)
     CaptureStdout();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i)
-                Logger::Log<Core::Logging::Warning>(std::string(40, static_cast<char>('a' + t)));
-        });
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 200; ++i)
+                    Logger::Log<Core::Logging::Warning>(std::string(40, static_cast<char>('a' + t)));
+            });
     for (auto& thread : threads)
         thread.join();
     std::istringstream lines(GetCapturedStdout());

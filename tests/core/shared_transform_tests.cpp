@@ -22,14 +22,16 @@ TEST(SharedTransform, AReaderNeverSeesAMixOfTwoWrites)
 {
     Core::Transform transform;
     std::atomic<bool> done{false};
-    std::thread writer([&] {
-        for (int i = 0; i < 20000; ++i)
+    std::thread writer(
+        [&]
         {
-            const float value = static_cast<float>(i);
-            SharedTransform::Place(transform, {value, value, value}, {value + 1.0f, 0.0f, 0.0f});
-        }
-        done = true;
-    });
+            for (int i = 0; i < 20000; ++i)
+            {
+                const float value = static_cast<float>(i);
+                SharedTransform::Place(transform, {value, value, value}, {value + 1.0f, 0.0f, 0.0f});
+            }
+            done = true;
+        });
     int mixes = 0;
     while (!done)
     {

@@ -16,8 +16,8 @@ void ExpectMatrixNear(const glm::mat4& actual, const glm::mat4& expected)
 {
     for (int row = 1; row <= 4; ++row)
         for (int column = 1; column <= 4; ++column)
-            EXPECT_NEAR(Core::Matrices::Entry(actual, row, column), Core::Matrices::Entry(expected, row, column),
-                        1e-6f)
+            EXPECT_NEAR(Core::Matrices::Entry(actual, row, column),
+                        Core::Matrices::Entry(expected, row, column), 1e-6f)
                 << "M" << row << column;
 }
 
@@ -35,16 +35,31 @@ struct TransformExample
 TEST(Transform, WorkedExamples)
 {
     const TransformExample examples[] = {
-        {"facing +Y", {0, 0, 0}, {1, 1, 1}, {0, 1, 0},
+        {"facing +Y",
+         {0, 0, 0},
+         {1, 1, 1},
+         {0, 1, 0},
          FromRows({-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1})},
-        {"facing +X", {0, 0, 0}, {1, 1, 1}, {1, 0, 0},
+        {"facing +X",
+         {0, 0, 0},
+         {1, 1, 1},
+         {1, 0, 0},
          FromRows({0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1})},
         {"facing up", {0, 0, 0}, {1, 1, 1}, {0, 0, 1}, Core::MathEx::OrientationOutEngine()},
-        {"facing down", {0, 0, 0}, {1, 1, 1}, {0, 0, -1},
+        {"facing down",
+         {0, 0, 0},
+         {1, 1, 1},
+         {0, 0, -1},
          FromRows({-1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1})},
-        {"scale applies after translation", {10, 20, 30}, {2, 3, 4}, {0, 1, 0},
+        {"scale applies after translation",
+         {10, 20, 30},
+         {2, 3, 4},
+         {0, 1, 0},
          FromRows({-2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {20, 60, 120, 1})},
-        {"direction length does not matter", {0, 0, 0}, {1, 1, 1}, {0, 5, 0},
+        {"direction length does not matter",
+         {0, 0, 0},
+         {1, 1, 1},
+         {0, 5, 0},
          FromRows({-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1})},
     };
     for (const auto& example : examples)
@@ -96,7 +111,8 @@ TEST(MathEx, TruthOfATwoVector)
 
 TEST(MathEx, OrientationOutEngineSwapsYAndZ)
 {
-    const glm::vec4 swapped = Core::Matrices::TransformRow(Core::MathEx::OrientationOutEngine(), {1, 2, 3, 1});
+    const glm::vec4 swapped =
+        Core::Matrices::TransformRow(Core::MathEx::OrientationOutEngine(), {1, 2, 3, 1});
     EXPECT_EQ(swapped, glm::vec4(1, 3, 2, 1));
 }
 
