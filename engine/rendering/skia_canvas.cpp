@@ -96,6 +96,8 @@ void SkiaCanvas::DrawImage(SkiaBitmap* image, glm::vec2 point)
     if (image == nullptr)
         return;
     cairo_set_source_surface(context_, image, point.x, point.y);
+    // Pixel for pixel, also at a fractional point, rather than smoothed.
+    cairo_pattern_set_filter(cairo_get_source(context_), CAIRO_FILTER_NEAREST);
     cairo_paint(context_);
 }
 
