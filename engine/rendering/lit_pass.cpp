@@ -72,6 +72,11 @@ RenderPassStatistics LitPass::Draw(double, const BatchSet& batches)
     // The view the shadow pass renders with, then its projection: places a world position in the
     // shadow map.
     const glm::mat4 light = Matrices::Chain(Shadows->LightView(), Shadows->Projection);
+    // The camera's view is in the engine's Z-up axes; OpenGL's are Y-up.
+    const glm::mat4 view = Camera
+                               ? Matrices::Chain(Camera->Transform().Matrix, MathEx::OrientationOutEngine())
+                               : MathEx::OrientationOutEngine();
+    const glm::mat4 projection = Camera ? Camera->Projection() : MathEx::OrientationOutEngine();
     RenderPassStatistics statistics;
     for (const auto& batch : batches)
     {
@@ -88,12 +93,7 @@ RenderPassStatistics LitPass::Draw(double, const BatchSet& batches)
         }
         ShaderUniformProvider::TryPass(shadowsOn, "shadowsEnabled");
         ShaderUniformProvider::TryPass(light, "light");
-        const glm::mat4 model = batch->Transform().Matrix;
-        const glm::mat4 view =
-            Camera ? Matrices::Chain(Camera->Transform().Matrix, MathEx::OrientationOutEngine())
-                   : MathEx::OrientationOutEngine();
-        const glm::mat4 projection = Camera ? Camera->Projection() : MathEx::OrientationOutEngine();
-        batch->Draw(renderer_, model, view, projection);
+        batch->Draw(renderer_, batch->Transform().Matrix, view, projection);
         ++statistics.BatchesDrawn;
     }
 
