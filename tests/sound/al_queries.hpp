@@ -28,6 +28,7 @@ class AlQueries
         Resolve(library, "alIsBuffer", isBuffer_);
         Resolve(library, "alIsSource", isSource_);
         Resolve(library, "alSourcei", sourcei_);
+        Resolve(library, "alSourcefv", sourcefv_);
         Resolve(library, "alGetError", getError_);
     }
 
@@ -71,6 +72,10 @@ class AlQueries
         getSourcei_(source, parameter, &value);
         return value;
     }
+    void SetSourceVector(ALuint source, ALenum parameter, const glm::vec3& value) const
+    {
+        sourcefv_(source, parameter, &value.x);
+    }
     void SetSourceInt(ALuint source, ALenum parameter, ALint value) const
     {
         sourcei_(source, parameter, value);
@@ -102,5 +107,6 @@ class AlQueries
     LPALISBUFFER isBuffer_ = nullptr;
     LPALISSOURCE isSource_ = nullptr;
     LPALSOURCEI sourcei_ = nullptr;
+    LPALSOURCEFV sourcefv_ = nullptr;
     LPALGETERROR getError_ = nullptr;
 };

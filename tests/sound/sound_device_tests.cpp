@@ -1,5 +1,5 @@
-#include "al_queries.hpp"
-#include "sound_thread.hpp"
+#include "tests/sound/al_queries.hpp"
+#include "tests/sound/sound_thread.hpp"
 
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/async/thread_id.hpp"
@@ -34,7 +34,8 @@ class SoundDevice : public testing::Test
     Placed camera;
     std::unique_ptr<OpenALSoundDevice> device_ = std::make_unique<OpenALSoundDevice>();
     OpenALSoundDevice& device = *device_;
-    AlQueries al;
+    // Opened on the sound thread, after the device has opened OpenAL: one thread runs its set-up.
+    AlQueries al = OnSoundThread(device, [] { return AlQueries(); });
 
     std::shared_ptr<OpenAlSoundSource> NewSource()
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "al_queries.hpp"
+#include "tests/sound/al_queries.hpp"
 
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/async/task.hpp"
