@@ -6,7 +6,6 @@
 #include "engine/sound/openal_space.hpp"
 
 #include <exception>
-#include <limits>
 #include <thread>
 #include <utility>
 
