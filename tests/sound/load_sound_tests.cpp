@@ -66,25 +66,32 @@ class LoadingSounds : public testing::Test
                              });
     }
 
-    std::string FailureOf(const std::string& path)
+    std::string FailureOf(const std::string& path) { return SyncWait(Describe(device.LoadSound(path))); }
+
+  private:
+    // Describes the outcome where the load ends, so the error is made, read and freed on one
+    // thread: the reference count that would order a read here against the free there lives in
+    // the uninstrumented C++ runtime, where ThreadSanitizer cannot see it.
+    static Core::Async::Task<std::string> Describe(Core::Async::Task<std::shared_ptr<ISound>> load)
     {
+        std::string outcome = "loaded";
         try
         {
-            SyncWait(device.LoadSound(path));
-            return "loaded";
+            co_await std::move(load);
         }
         catch (const NotSupportedError& error)
         {
-            return std::string("not supported: ") + error.what();
+            outcome = std::string("not supported: ") + error.what();
         }
         catch (const std::out_of_range&)
         {
-            return "out of range";
+            outcome = "out of range";
         }
         catch (const std::overflow_error&)
         {
-            return "overflow";
+            outcome = "overflow";
         }
+        co_return outcome;
     }
 };
 
