@@ -9,6 +9,7 @@
 #include "engine/core/event.hpp"
 #include "engine/core/glfw_window.hpp"
 #include "engine/core/stopwatch.hpp"
+#include "i_shader.hpp"
 #include "render_pass.hpp"
 
 #include <glad/gl.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <shared_mutex>
+#include <string>
 #include <typeindex>
 #include <typeinfo>
 #include <utility>
@@ -101,6 +103,16 @@ class Renderer final : public EngineResource, public IFrameRenderer
     // Removes the first occurrence of the pass, at once. Main thread, outside the pass loop.
     void RemovePass(const std::shared_ptr<IRenderPass>& pass);
 
+    // The recorded current shader, none at first; uniform uploads address its program.
+    const std::shared_ptr<IShader>& Shader() const { return shader_; }
+    // Makes the shader's program for this renderer current and records the shader. None, or a
+    // shader without a valid program here (after a warning), binds program 0 and keeps the record.
+    // Render thread only.
+    void Shader(const std::shared_ptr<IShader>& shader);
+    // Reads both sources at once, then on the render thread compiles and links them. Completes with
+    // the shader, linked or not; read errors fail it. From any thread.
+    Async::Task<std::shared_ptr<IShader>> LoadShaders(std::string vertexPath, std::string fragmentPath);
+
   protected:
     void Disposing() override;
 
@@ -116,6 +128,7 @@ class Renderer final : public EngineResource, public IFrameRenderer
         EventSubscription Subscription;
     };
     std::vector<WindowSubscription> windowSubscriptions_;
+    std::shared_ptr<IShader> shader_;
 };
 
 } // namespace Core::Rendering

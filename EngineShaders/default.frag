@@ -1,0 +1,98 @@
+#version 450 core
+
+in vec3 vWorldPosition;
+in vec3 vViewPosition;
+in vec2 vTexCoord;
+
+uniform mat4 u_view;
+uniform mat4 projection;
+// The light's view-projection; its depth row also tells where the light is.
+uniform mat4 light;
+uniform int shadowsEnabled;
+// Fixed units: the shadow map is bound while another program is current, so its sampler value
+// never reaches this program.
+layout(binding = 0) uniform sampler2D shadowMap;
+layout(binding = 1) uniform sampler2D uv1;
+
+layout(location = 0) out vec4 fragColor;
+
+// Points toward the light the game aims; used when no light matrix was uploaded.
+const vec3 FallbackToLight = normalize(vec3(-0.4, -0.1, 1.0));
+// Warm sunlight over a cool sky light: an upward face in full sun stays just below white.
+const vec3 SunColor = vec3(1.0, 0.96, 0.88) * 0.72;
+const vec3 SkyAmbient = vec3(0.24, 0.29, 0.34);
+const vec3 GroundAmbient = vec3(0.12, 0.11, 0.10);
+
+vec3 DirectionToLight()
+{
+    // Depth in the light's orthographic view grows away from the light: the direction to the
+    // light is minus the gradient of its depth over world space.
+    vec3 depthGradient = vec3(light[0][2], light[1][2], light[2][2]);
+    float length2 = dot(depthGradient, depthGradient);
+    return length2 > 1e-12 ? -depthGradient * inversesqrt(length2) : FallbackToLight;
+}
+
+// Batches bake a mesh's placement into its positions but not into its normals, and the placements
+// the engine builds are mirror images, so vertex normals can point the wrong way. The surface's
+// own normal comes from the baked positions instead, turned toward the viewer (a visible face
+// faces the camera): toward the side where a step along it brings the point nearer in depth.
+vec3 SurfaceNormal()
+{
+    vec3 n = normalize(cross(dFdx(vWorldPosition), dFdy(vWorldPosition)));
+    vec4 at = projection * vec4(vViewPosition, 1.0);
+    vec4 along = projection * (u_view * vec4(n, 0.0));
+    // The change of z / w along n has the sign of this numerator; any projection, any view.
+    if (along.z * at.w - at.z * along.w > 0.0)
+        n = -n;
+    return n;
+}
+
+// Fraction of light reaching the point: 3 x 3 percentage-closer filtering with bilinear weights,
+// done here because the depth texture has no compare mode.
+float Sunlit(vec3 n, vec3 toLight)
+{
+    vec4 clip = light * vec4(vWorldPosition, 1.0);
+    vec3 ndc = clip.xyz / clip.w;
+    vec2 uv = ndc.xy * 0.5 + 0.5;
+    // A [0, 1] depth projection under the default depth range stores 0.5 * z + 0.5.
+    float depth = ndc.z * 0.5 + 0.5;
+    if (depth >= 1.0 || any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0))))
+        return 1.0;
+
+    float slope = 1.0 - clamp(dot(n, toLight), 0.0, 1.0);
+    float biased = depth - (0.0003 + 0.0015 * slope);
+
+    ivec2 size = textureSize(shadowMap, 0);
+    vec2 texel = uv * vec2(size) - 0.5;
+    vec2 cell = floor(texel);
+    vec2 f = texel - cell;
+    // Nine bilinear taps one texel apart cover a 4 x 4 block with these weights per axis.
+    vec4 wx = vec4(1.0 - f.x, 1.0, 1.0, f.x);
+    vec4 wy = vec4(1.0 - f.y, 1.0, 1.0, f.y);
+    float lit = 0.0;
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+        {
+            ivec2 at = clamp(ivec2(cell) + ivec2(x - 1, y - 1), ivec2(0), size - 1);
+            float stored = texelFetch(shadowMap, at, 0).r;
+            lit += wx[x] * wy[y] * (biased <= stored ? 1.0 : 0.0);
+        }
+    }
+    return lit / 9.0;
+}
+
+void main()
+{
+    vec4 albedo = texture(uv1, vTexCoord);
+    vec3 n = SurfaceNormal();
+    vec3 toLight = DirectionToLight();
+
+    float diffuse = max(dot(n, toLight), 0.0);
+    if (shadowsEnabled == 1 && diffuse > 0.0)
+        diffuse *= Sunlit(n, toLight);
+
+    // The world's up axis is Z: faces looking up catch the sky, faces looking down the ground.
+    vec3 ambient = mix(GroundAmbient, SkyAmbient, n.z * 0.5 + 0.5);
+    fragColor = vec4(albedo.rgb * (ambient + SunColor * diffuse), albedo.a);
+}

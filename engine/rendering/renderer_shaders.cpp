@@ -1,0 +1,51 @@
+#include "renderer.hpp"
+
+#include "engine/core/async/when_all.hpp"
+#include "engine/core/logging/logger.hpp"
+#include "opengl/opengl_shader.hpp"
+#include "opengl/opengl_shader_part.hpp"
+
+#include <glad/gl.h>
+
+namespace Core::Rendering
+{
+
+void Renderer::Shader(const std::shared_ptr<IShader>& shader)
+{
+    if (shader)
+    {
+        if (const ShaderData* program = shader->ProgramFor(*this); program != nullptr && program->IsValid())
+        {
+            GlApi->UseProgram(program->Id);
+            shader_ = shader;
+            return;
+        }
+    }
+    GlApi->UseProgram(0);
+    if (shader)
+        Logging::Logger::Log<Logging::Warning>("Cant use shader " + shader->ResourceId().ToString() +
+                                               " - it's not compiled or have problem during linking");
+}
+
+Async::Task<std::shared_ptr<IShader>> Renderer::LoadShaders(std::string vertexPath, std::string fragmentPath)
+{
+    auto vertex = std::make_shared<OpenGL::OpenGlShaderPart>(GL_VERTEX_SHADER);
+    auto fragment = std::make_shared<OpenGL::OpenGlShaderPart>(GL_FRAGMENT_SHADER);
+    // Both reads run at the same time.
+    std::vector<Async::Task<std::string>> reads;
+    reads.push_back(vertex->LoadFromFile(vertexPath));
+    reads.push_back(fragment->LoadFromFile(fragmentPath));
+    auto bothRead = Async::WhenAll(std::move(reads));
+    const std::vector<std::string> sources = co_await std::move(bothRead);
+
+    co_await RenderTask;
+    vertex->Compile(*this, sources[0]);
+    fragment->Compile(*this, sources[1]);
+    auto shader = std::make_shared<OpenGL::OpenGlShader>();
+    shader->Stages.push_back(vertex);
+    shader->Stages.push_back(fragment);
+    shader->Link(*this);
+    co_return shader;
+}
+
+} // namespace Core::Rendering

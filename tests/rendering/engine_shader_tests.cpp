@@ -1,0 +1,354 @@
+#include "engine/core/math_ex.hpp"
+#include "engine/core/matrices.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/rendering/batch.hpp"
+#include "engine/rendering/opengl_texture.hpp"
+#include "engine/rendering/shader_uniform_provider.hpp"
+#include "gpu_fixture.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <set>
+
+using Core::Rendering::Batch;
+using Core::Rendering::Framebuffer;
+using Core::Rendering::IShader;
+using Core::Rendering::Mesh;
+using Core::Rendering::OpenGlTexture;
+using Core::Rendering::ShaderUniformProvider;
+using Core::Rendering::Vertex;
+using TestSupport::Rgba;
+
+namespace
+{
+
+struct Pairing
+{
+    const char* Vertex;
+    const char* Fragment;
+    std::set<std::string> Uniforms;
+};
+
+const Pairing Pairings[] = {
+    {"EngineShaders/default.vert",
+     "EngineShaders/default.frag",
+     {"model", "u_view", "projection", "light", "shadowsEnabled", "shadowMap", "uv1"}},
+    {"EngineShaders/default.vert", "EngineShaders/shadow_only_depth.frag", {"model", "u_view", "projection"}},
+    {"EngineShaders/default.vert",
+     "EngineShaders/skia_fast_blend.frag",
+     {"model", "u_view", "projection", "fbo"}},
+    {"EngineShaders/empty.vert",
+     "Assets/Shaders/RPFullScreenFog.frag",
+     {"model", "u_view", "projection", "sceneTex", "depthTex"}},
+};
+
+std::set<std::string> ActiveUniforms(const GladGLContext& gl, GLuint program)
+{
+    GLint count = 0;
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    std::set<std::string> names;
+    for (GLint i = 0; i < count; ++i)
+    {
+        char name[64];
+        GLint size = 0;
+        GLenum type = 0;
+        gl.GetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        names.insert(name);
+    }
+    return names;
+}
+
+int Brightness(const Rgba& pixel)
+{
+    return pixel[0] + pixel[1] + pixel[2];
+}
+
+// Meshes whose storage lives as long as the geometry.
+struct Scene
+{
+    std::vector<std::vector<Vertex>> Vertices;
+    std::vector<std::vector<std::uint32_t>> Indices;
+    std::vector<std::shared_ptr<Mesh>> Meshes;
+
+    // A square of side 2 × half centred on `centre`, facing `normal`, counter-clockwise seen from
+    // there. Its vertices are stored as they are before `placement` (a mesh's placement and the
+    // model matrix together) moves them, with the normal a loader would give them there.
+    void AddSquare(glm::vec3 centre, glm::vec3 normal, float half,
+                   const glm::mat4& placement = glm::mat4(1.0f))
+    {
+        normal = glm::normalize(normal);
+        const glm::vec3 across = std::abs(normal.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+        const glm::vec3 u = glm::normalize(glm::cross(across, normal));
+        const glm::vec3 v = glm::cross(normal, u);
+        const glm::mat4 undo = glm::inverse(placement);
+        const glm::vec3 storedNormal = glm::normalize(glm::mat3(glm::transpose(placement)) * normal);
+        std::vector<Vertex> vertices;
+        for (const glm::vec2 corner :
+             {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
+        {
+            const glm::vec3 world = centre + half * (corner.x * u + corner.y * v);
+            vertices.push_back(
+                {glm::vec3(undo * glm::vec4(world, 1.0f)), storedNormal, (corner + 1.0f) * 0.5f});
+        }
+        Vertices.push_back(std::move(vertices));
+        Indices.push_back({0, 1, 2, 0, 2, 3});
+        Meshes.push_back(std::make_shared<Mesh>(Vertices.back(), Indices.back()));
+    }
+
+    std::shared_ptr<Batch> Batched(Core::Rendering::Renderer& renderer, const glm::mat4& meshPlacement)
+    {
+        auto batch = std::make_shared<Batch>();
+        for (const auto& mesh : Meshes)
+        {
+            mesh->Transform().Matrix = meshPlacement;
+            batch->WithMesh(mesh);
+        }
+        batch->PushToRenderer(renderer);
+        return batch;
+    }
+};
+
+// The light's view-projection as the lit pass builds it: its transform, the axis swap and an
+// orthographic projection of 20 by 20 from 0.01 to 100.
+glm::mat4 LightMatrix(glm::vec3 towardLight)
+{
+    Core::Transform light;
+    light.Direction = glm::normalize(towardLight);
+    light.RecaulculateTransform();
+    return Core::Matrices::Chain(light.Matrix, Core::MathEx::OrientationOutEngine(),
+                                 glm::orthoRH_ZO(-10.0f, 10.0f, -10.0f, 10.0f, 0.01f, 100.0f));
+}
+
+glm::mat4 LightView(glm::vec3 towardLight)
+{
+    Core::Transform light;
+    light.Direction = glm::normalize(towardLight);
+    light.RecaulculateTransform();
+    return Core::Matrices::Chain(light.Matrix, Core::MathEx::OrientationOutEngine());
+}
+
+class EngineShaderTest : public TestSupport::GpuTest
+{
+  protected:
+    void SetUp() override
+    {
+        GpuTest::SetUp();
+        const std::array<std::uint8_t, 4> white{255, 255, 255, 255};
+        WhiteTexture = std::make_shared<OpenGlTexture>(Subject, glm::vec2(1, 1),
+                                                       std::as_bytes(std::span(white)), GL_RGBA, GL_RGBA8);
+    }
+
+    // Draws the batch lit, as the lit pass does, into a fresh 64 × 64 target seen from `eye`
+    // looking at the origin.
+    std::shared_ptr<Framebuffer> DrawLit(const std::shared_ptr<IShader>& shader, Batch& batch,
+                                         const glm::mat4& model, glm::vec3 eye, const glm::mat4* light,
+                                         bool shadows, OpenGlTexture* shadowMap = nullptr)
+    {
+        auto target = ColourTarget(64, 64, true);
+        Clear(*target);
+        Gl().Enable(GL_DEPTH_TEST);
+        Gl().DepthFunc(GL_LESS);
+        if (shadowMap != nullptr)
+        {
+            Gl().ActiveTexture(GL_TEXTURE0);
+            Gl().BindTexture(GL_TEXTURE_2D, shadowMap->TextureId);
+        }
+        Gl().BindVertexArray(batch.Vao);
+        Subject.Shader(shader);
+        WhiteTexture->Bind(Subject, GL_TEXTURE1, "uv1");
+        ShaderUniformProvider::TryPass(shadows, "shadowsEnabled");
+        if (light != nullptr)
+            ShaderUniformProvider::TryPass(*light, "light");
+        const glm::mat4 view = glm::lookAtRH(eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+        const glm::mat4 projection = glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+        batch.Draw(Subject, model, view, projection);
+        Gl().Disable(GL_DEPTH_TEST);
+        return target;
+    }
+
+    std::shared_ptr<OpenGlTexture> WhiteTexture;
+};
+
+} // namespace
+
+TEST_F(EngineShaderTest, EveryShaderFileBuildsWithTheUniformsThePassesSet)
+{
+    for (const Pairing& pairing : Pairings)
+    {
+        auto shader = ShaderFromFiles(pairing.Vertex, pairing.Fragment);
+        const auto* program = shader->ProgramFor(Subject);
+        ASSERT_NE(program, nullptr) << pairing.Fragment;
+        // Only the lit shader may declare the shadow map: the lit pass sets it through whichever
+        // shader was recorded last, while program 0 is bound.
+        EXPECT_EQ(ActiveUniforms(Gl(), program->Id), pairing.Uniforms) << pairing.Fragment;
+    }
+}
+
+TEST_F(EngineShaderTest, FaceTurnedToTheLightIsBrighterWhateverMirrorsPlacedIt)
+{
+    auto shader = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
+    // Direction-built placements are mirror images.
+    const glm::mat4 mirror = Core::Transform().Matrix;
+    ASSERT_LT(glm::determinant(mirror), 0.0f);
+    const glm::mat4 identity(1.0f);
+    const glm::mat4 fromRight = LightMatrix({1.0f, 0.0f, 1.0f});
+    const struct
+    {
+        const char* Name;
+        glm::mat4 MeshPlacement;
+        glm::mat4 Model;
+    } placements[] = {{"none", identity, identity},
+                      {"mesh mirrored", mirror, identity},
+                      {"model mirrored", identity, mirror},
+                      {"both mirrored", mirror, mirror}};
+
+    for (const auto& p : placements)
+    {
+        SCOPED_TRACE(p.Name);
+        Scene scene;
+        const glm::mat4 placement = p.Model * p.MeshPlacement;
+        scene.AddSquare({0, -1.5f, 0}, {0, 0, 1}, 0.5f, placement);         // up
+        scene.AddSquare({0, 0, 0}, {0.87f, 0, 0.48f}, 0.5f, placement);     // tilted to +x
+        scene.AddSquare({0, 1.5f, 0}, {-0.87f, 0, 0.48f}, 0.5f, placement); // tilted to -x
+        auto batch = scene.Batched(Subject, p.MeshPlacement);
+        const glm::vec3 eye(0, 0, 8);
+
+        // Light toward +x and up: the face tilted to +x is lit best, the one tilted away not at all.
+        auto target = DrawLit(shader, *batch, p.Model, eye, &fromRight, false);
+        const Rgba up = PixelAt(*target, 32, 21), toward = PixelAt(*target, 32, 32),
+                   away = PixelAt(*target, 32, 43);
+        EXPECT_GT(Brightness(toward), Brightness(up) + 30);
+        EXPECT_GT(Brightness(up), Brightness(away) + 100);
+        EXPECT_GT(Brightness(away), 0) << "faces in shade keep some ambient light";
+
+        // Without a light matrix the game's light, (-0.4, -0.1, 1), is assumed: mostly overhead.
+        const glm::mat4 none(0.0f);
+        target = DrawLit(shader, *batch, p.Model, eye, &none, false);
+        EXPECT_GT(Brightness(PixelAt(*target, 32, 21)), Brightness(PixelAt(*target, 32, 32)) + 100);
+    }
+}
+
+TEST_F(EngineShaderTest, OccluderShadowsTheGroundOnlyWhenShadowsAreOn)
+{
+    auto lit = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
+    auto depthOnly = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/shadow_only_depth.frag");
+    const glm::vec3 towardLight(-0.4f, -0.1f, 1.0f);
+    Scene scene;
+    scene.AddSquare({0, 0, -6}, {0, 0, 1}, 5.0f); // ground
+    scene.AddSquare({0, 0, -3}, {0, 0, 1}, 1.0f); // occluder, 3 above it
+    auto batch = scene.Batched(Subject, glm::mat4(1.0f));
+
+    // The shadow map, drawn as the shadow pass draws it.
+    Framebuffer shadow(Subject, glm::vec2(1024, 1024));
+    shadow.WithTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_DEPTH_ATTACHMENT);
+    shadow.BindDraw(Subject);
+    Gl().Clear(GL_DEPTH_BUFFER_BIT);
+    Gl().Enable(GL_DEPTH_TEST);
+    Gl().BindVertexArray(batch->Vao);
+    Subject.Shader(depthOnly);
+    batch->Draw(Subject, glm::mat4(1.0f), LightView(towardLight),
+                glm::orthoRH_ZO(-10.0f, 10.0f, -10.0f, 10.0f, 0.01f, 100.0f));
+    Gl().Disable(GL_DEPTH_TEST);
+
+    // The occluder's shadow falls 1.2 toward +x and 0.3 toward +y; seen from 3 above the occluder,
+    // the ground from x = 1.5 to 2.2 shows it. Pixel (43, 34) lies there; (43, 16) is open ground.
+    const glm::mat4 light = LightMatrix(towardLight);
+    const glm::vec3 eye(0, 0, 3);
+    auto shadowed = DrawLit(lit, *batch, glm::mat4(1.0f), eye, &light, true, shadow.DepthTexture.get());
+    const Rgba inShadow = PixelAt(*shadowed, 43, 34), open = PixelAt(*shadowed, 43, 16);
+    EXPECT_GT(Brightness(open), Brightness(inShadow) + 150);
+
+    auto unshadowed = DrawLit(lit, *batch, glm::mat4(1.0f), eye, &light, false, shadow.DepthTexture.get());
+    EXPECT_NEAR(Brightness(PixelAt(*unshadowed, 43, 34)), Brightness(PixelAt(*unshadowed, 43, 16)), 3);
+    EXPECT_NEAR(Brightness(PixelAt(*unshadowed, 43, 16)), Brightness(open), 3) << "open ground has no acne";
+}
+
+TEST_F(EngineShaderTest, InterfaceIsCompositedOverTheSceneByItsPremultipliedAlpha)
+{
+    auto shader = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/skia_fast_blend.frag");
+    // Half-covering red, premultiplied, and nothing.
+    const std::array<std::uint8_t, 8> interface {
+        128, 0, 0, 128, 0, 0, 0, 0
+    };
+    OpenGlTexture texture(Subject, glm::vec2(2, 1), std::as_bytes(std::span(interface)), GL_RGBA, GL_RGBA8);
+    auto quad = Batch::CreateFullscreenMesh();
+    quad->PushToRenderer(Subject);
+    auto target = ColourTarget(8, 8);
+    target->BindDraw(Subject);
+    Gl().ClearColor(0, 0, 1, 1);
+    Gl().Clear(GL_COLOR_BUFFER_BIT);
+
+    Gl().Enable(GL_BLEND);
+    Gl().BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Gl().BindVertexArray(quad->Vao);
+    Subject.Shader(shader);
+    texture.Bind(Subject, GL_TEXTURE0, "fbo");
+    quad->Draw(Subject, glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f));
+    Gl().Disable(GL_BLEND);
+
+    const Rgba left = PixelAt(*target, 1, 4), right = PixelAt(*target, 6, 4);
+    EXPECT_NEAR(left[0], 128, 1);
+    EXPECT_EQ(left[1], 0);
+    EXPECT_NEAR(left[2], 127, 1);
+    EXPECT_EQ(right, (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(EngineShaderTest, FogFadesTheLitPictureByDepthIntoBlueHaze)
+{
+    auto shader = ShaderFromFiles("EngineShaders/empty.vert", "Assets/Shaders/RPFullScreenFog.frag");
+    // The lit pass's target: white, with depth bands at the near plane, 20 units and nothing drawn.
+    Framebuffer lit(Subject, glm::vec2(60, 8));
+    lit.WithTexture(GL_RGBA, GL_RGBA16, GL_COLOR_ATTACHMENT0);
+    lit.WithTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT);
+    const glm::vec4 clip =
+        glm::perspectiveRH_ZO(glm::radians(75.0f), 1.0f, 0.1f, 1000.0f) * glm::vec4(0, 0, -20, 1);
+    const float twentyAway = 0.5f * clip.z / clip.w + 0.5f;
+    lit.BindDraw(Subject);
+    Gl().ClearColor(1, 1, 1, 1);
+    Gl().Clear(GL_COLOR_BUFFER_BIT);
+    Gl().Enable(GL_SCISSOR_TEST);
+    const float depths[] = {0.5f, twentyAway, 1.0f};
+    for (int band = 0; band < 3; ++band)
+    {
+        Gl().Scissor(band * 20, 0, 20, 8);
+        Gl().ClearDepth(depths[band]);
+        Gl().Clear(GL_DEPTH_BUFFER_BIT);
+    }
+    Gl().Disable(GL_SCISSOR_TEST);
+    Gl().ClearDepth(1.0);
+    std::vector<float> depthBefore(60 * 8), depthAfter(60 * 8);
+    lit.BindRead(Subject);
+    Gl().ReadPixels(0, 0, 60, 8, GL_DEPTH_COMPONENT, GL_FLOAT, depthBefore.data());
+
+    // Drawn as the fog pass draws, over the lit pass's blending.
+    auto quad = Batch::CreateFullscreenMesh();
+    quad->PushToRenderer(Subject);
+    Gl().Enable(GL_BLEND);
+    Gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Gl().DepthMask(GL_FALSE);
+    Subject.Shader(shader);
+    lit.ColorTexture->Bind(Subject, GL_TEXTURE0, "sceneTex");
+    lit.DepthTexture->Bind(Subject, GL_TEXTURE1, "depthTex");
+    lit.BindDraw(Subject);
+    Gl().TextureBarrier();
+    Gl().BindVertexArray(quad->Vao);
+    quad->Draw(Subject, glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f));
+    Gl().DepthMask(GL_TRUE);
+    Gl().Disable(GL_BLEND);
+
+    const auto pixels = ReadColour(lit);
+    const Rgba near = pixels[4 * 60 + 10], middle = pixels[4 * 60 + 30], far = pixels[4 * 60 + 50];
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_GE(near[channel], 250) << channel;
+    EXPECT_NEAR(far[0], 13, 2);
+    EXPECT_NEAR(far[1], 48, 2);
+    EXPECT_NEAR(far[2], 74, 2);
+    // Twenty units away: red is swallowed first, and the picture is well into the haze.
+    EXPECT_LT(middle[0], middle[1]);
+    EXPECT_LT(middle[1], middle[2]);
+    EXPECT_LT(middle[2], 200);
+    EXPECT_GT(middle[2], far[2]);
+    lit.BindRead(Subject);
+    Gl().ReadPixels(0, 0, 60, 8, GL_DEPTH_COMPONENT, GL_FLOAT, depthAfter.data());
+    EXPECT_EQ(depthAfter, depthBefore);
+}

@@ -1,0 +1,212 @@
+#include "engine/rendering/batch.hpp"
+#include "engine/rendering/framebuffer.hpp"
+#include "engine/rendering/opengl_texture.hpp"
+#include "gpu_fixture.hpp"
+
+#include <limits>
+
+using Core::Rendering::Batch;
+using Core::Rendering::Framebuffer;
+using Core::Rendering::OpenGlTexture;
+using Core::Rendering::Renderer;
+
+namespace
+{
+
+class TextureTest : public TestSupport::GpuTest
+{
+  protected:
+    GLint Integer(GLenum name)
+    {
+        GLint value = -1;
+        Gl().GetIntegerv(name, &value);
+        return value;
+    }
+
+    glm::ivec4 Viewport()
+    {
+        glm::ivec4 viewport;
+        Gl().GetIntegerv(GL_VIEWPORT, &viewport[0]);
+        return viewport;
+    }
+
+    glm::ivec2 LevelSize(const OpenGlTexture& texture)
+    {
+        glm::ivec2 size;
+        Gl().GetTextureLevelParameteriv(texture.TextureId, 0, GL_TEXTURE_WIDTH, &size.x);
+        Gl().GetTextureLevelParameteriv(texture.TextureId, 0, GL_TEXTURE_HEIGHT, &size.y);
+        return size;
+    }
+};
+
+constexpr const char* SamplingVertex = R"(#version 450 core
+layout(location = 0) in vec3 position;
+layout(location = 2) in vec2 texCoord;
+uniform mat4 model;
+uniform mat4 u_view;
+uniform mat4 projection;
+out vec2 vTexCoord;
+void main()
+{
+    vTexCoord = texCoord;
+    gl_Position = projection * u_view * model * vec4(position, 1.0);
+}
+)";
+
+// Samples the texture over twice its own extent, centred: a quarter of the way in on each side
+// lies outside it.
+constexpr const char* WideSampling = R"(#version 450 core
+in vec2 vTexCoord;
+uniform sampler2D image;
+out vec4 colour;
+void main() { colour = texture(image, vTexCoord * 2.0 - 0.5); }
+)";
+
+} // namespace
+
+TEST(OpenGlTextureUnits, ReadEnumGivesTheUnitIndex)
+{
+    const struct
+    {
+        std::uint32_t Unit;
+        std::int32_t Index;
+    } cases[] = {{GL_TEXTURE0, 0},
+                 {GL_TEXTURE1, 1},
+                 {GL_TEXTURE7, 7},
+                 {GL_TEXTURE16, 16},
+                 {GL_TEXTURE17, 0},
+                 {GL_TEXTURE_2D, 0},
+                 {0, 0},
+                 {std::numeric_limits<std::uint32_t>::max(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OpenGlTexture::ReadEnum(c.Unit), c.Index) << std::hex << c.Unit;
+}
+
+TEST_F(TextureTest, FractionalSizesTruncateForTexturesAndViewports)
+{
+    Framebuffer target(Subject, glm::vec2(800.7f, 600.2f));
+    target.WithTexture(GL_RGBA, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(LevelSize(*target.ColorTexture), glm::ivec2(800, 600));
+
+    Gl().Viewport(1, 2, 3, 4);
+    target.BindDraw(Subject);
+    EXPECT_EQ(Viewport(), glm::ivec4(0, 0, 800, 600));
+    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Fbo));
+    Gl().Viewport(1, 2, 3, 4);
+    target.BindRead(Subject);
+    EXPECT_EQ(Viewport(), glm::ivec4(0, 0, 800, 600));
+    EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(target.Fbo));
+
+    OpenGlTexture negative(Subject, glm::vec2(-5.0f, 3.0f), {}, GL_RGBA, GL_RGBA8);
+    EXPECT_EQ(LevelSize(negative), glm::ivec2(0, 3));
+}
+
+TEST_F(TextureTest, TextureHoldsItsPixelsWithFixedSampling)
+{
+    const std::array<std::uint8_t, 8> pixels{255, 0, 0, 255, 0, 255, 0, 255};
+    OpenGlTexture texture(Subject, glm::vec2(2, 1), std::as_bytes(std::span(pixels)), GL_RGBA, GL_RGBA8);
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(texture.TextureId));
+    std::array<std::uint8_t, 8> stored{};
+    Gl().GetTextureImage(texture.TextureId, 0, GL_RGBA, GL_UNSIGNED_BYTE, stored.size(), stored.data());
+    EXPECT_EQ(stored, pixels);
+
+    // Sampled over twice its extent: nearest texels inside, white outside.
+    auto target = ColourTarget(8, 8);
+    auto shader = ShaderFromTexts(SamplingVertex, WideSampling);
+    auto batch = Batch::CreateFullscreenMesh();
+    batch->PushToRenderer(Subject);
+    Clear(*target);
+    Subject.Shader(shader);
+    texture.Bind(Subject, GL_TEXTURE3, "image");
+    Gl().BindVertexArray(batch->Vao);
+    batch->Draw(Subject, glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f));
+
+    const auto row = ReadColour(*target);
+    using TestSupport::Rgba;
+    const Rgba white{255, 255, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    const std::array<Rgba, 8> expected{white, white, red, red, green, green, white, white};
+    for (int x = 0; x < 8; ++x)
+    {
+        EXPECT_EQ(row[static_cast<std::size_t>(4 * 8 + x)], expected[static_cast<std::size_t>(x)]) << x;
+        EXPECT_EQ(row[static_cast<std::size_t>(0 * 8 + x)], white) << x;
+    }
+}
+
+TEST_F(TextureTest, BindSetsUnitTextureAndSamplerForTheOwnerOnly)
+{
+    OpenGlTexture first(Subject, glm::vec2(1, 1), {}, GL_RGBA, GL_RGBA8);
+    OpenGlTexture second(Subject, glm::vec2(1, 1), {}, GL_RGBA, GL_RGBA8);
+    auto shader = ShaderFromTexts(SamplingVertex, WideSampling);
+    Subject.Shader(shader);
+    const GLuint program = shader->ProgramFor(Subject)->Id;
+    const auto sampler = [&]
+    {
+        GLint unit = -1;
+        Gl().GetUniformiv(program, Gl().GetUniformLocation(program, "image"), &unit);
+        return unit;
+    };
+
+    first.Bind(Subject, GL_TEXTURE5, "image");
+    second.Bind(Subject, GL_TEXTURE5, "image");
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE5);
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), static_cast<GLint>(second.TextureId));
+    EXPECT_EQ(sampler(), 5);
+
+    Renderer other;
+    Gl().ActiveTexture(GL_TEXTURE0);
+    first.Bind(other, GL_TEXTURE2, "image");
+    first.Unbind(other, GL_TEXTURE5);
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(sampler(), 5);
+
+    second.Unbind(Subject, GL_TEXTURE5);
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE5);
+    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+}
+
+TEST_F(TextureTest, DepthOnlyFramebufferDrawsAndReadsNoColourUntilItGetsSome)
+{
+    Framebuffer target(Subject, glm::vec2(32, 32));
+    target.WithTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_DEPTH_ATTACHMENT);
+    ASSERT_NE(target.DepthTexture, nullptr);
+    EXPECT_EQ(target.ColorTexture, nullptr);
+    GLint internalFormat = 0;
+    Gl().GetTextureLevelParameteriv(target.DepthTexture->TextureId, 0, GL_TEXTURE_DEPTH_SIZE,
+                                    &internalFormat);
+    EXPECT_GT(internalFormat, 0);
+
+    target.BindDraw(Subject);
+    target.BindRead(Subject);
+    EXPECT_EQ(Integer(GL_DRAW_BUFFER), GL_NONE);
+    EXPECT_EQ(Integer(GL_READ_BUFFER), GL_NONE);
+    EXPECT_EQ(Gl().CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+
+    target.WithTexture(GL_RGBA, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+    target.BindDraw(Subject);
+    target.BindRead(Subject);
+    EXPECT_EQ(Integer(GL_DRAW_BUFFER), GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(Integer(GL_READ_BUFFER), GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(Gl().CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+TEST_F(TextureTest, DisposingTheFramebufferDeletesEachTextureOnce)
+{
+    Framebuffer target(Subject, glm::vec2(16, 16));
+    target.WithTexture(GL_RGBA, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+    target.WithTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT);
+    const GLuint colour = target.ColorTexture->TextureId, depth = target.DepthTexture->TextureId;
+
+    target.Dispose();
+    EXPECT_FALSE(Gl().IsTexture(colour));
+    EXPECT_FALSE(Gl().IsTexture(depth));
+    EXPECT_TRUE(target.ColorTexture->IsDisposed());
+    EXPECT_TRUE(target.DepthTexture->IsDisposed());
+
+    // Names are reused: a second Dispose must not delete the textures that now carry them.
+    OpenGlTexture reuse(Subject, glm::vec2(1, 1), {}, GL_RGBA, GL_RGBA8);
+    OpenGlTexture reuseToo(Subject, glm::vec2(1, 1), {}, GL_RGBA, GL_RGBA8);
+    target.Dispose();
+    EXPECT_TRUE(Gl().IsTexture(reuse.TextureId));
+    EXPECT_TRUE(Gl().IsTexture(reuseToo.TextureId));
+}
