@@ -3,23 +3,24 @@
 #include "game/random_source.hpp"
 
 #include <deque>
-#include <stdexcept>
 
 namespace TestSupport
 {
 
-// Hands out the draws it was given, in order, and counts what was asked of it.
+// Hands out the draws it was given, in order, then the fallbacks; counts what was asked of it.
 class ScriptedRandom final : public Game::Vendrask::IRandomSource
 {
   public:
     std::deque<double> Doubles;
     std::deque<int> Integers;
+    double FallbackDouble = 0.0;
+    int FallbackInteger = 1;
     int BoundAsked = 0;
 
     double NextDouble() override
     {
         if (Doubles.empty())
-            throw std::logic_error("no scripted double left");
+            return FallbackDouble;
         const double value = Doubles.front();
         Doubles.pop_front();
         return value;
@@ -27,9 +28,9 @@ class ScriptedRandom final : public Game::Vendrask::IRandomSource
 
     int Next(int bound) override
     {
-        if (Integers.empty())
-            throw std::logic_error("no scripted integer left");
         BoundAsked = bound;
+        if (Integers.empty())
+            return FallbackInteger;
         const int value = Integers.front();
         Integers.pop_front();
         return value;
