@@ -1,14 +1,22 @@
 #include "tests/tools/asset_readers.hpp"
 
+#include "engine/core/async/sync_wait.hpp"
+#include "engine/core/unmanaged_memory.hpp"
+#include "engine/rendering/mesh_loader.hpp"
+#include "engine/rendering/renderer.hpp"
+#include "engine/rendering/texture_loader.hpp"
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
-#include <assimp/cimport.h>
-#include <assimp/scene.h>
-#include <stb_image.h>
+#include <glad/gl.h>
 
 namespace Tests::Assets
 {
@@ -25,41 +33,29 @@ std::string ReadFile(const std::filesystem::path& path)
 
 std::vector<ImportedMesh> ImportModel(const std::filesystem::path& path)
 {
-    // CalcTangentSpace | Triangulate | GenNormals | FlipUVs, no format hint: as the engine loads.
-    constexpr unsigned Flags = 0x800029;
-    const std::string bytes = ReadFile(path);
-    const aiScene* scene =
-        aiImportFileFromMemory(bytes.data(), static_cast<unsigned>(bytes.size()), Flags, nullptr);
-    if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0)
-    {
-        const std::string error = aiGetErrorString();
-        aiReleaseImport(scene);
-        throw std::runtime_error("import of " + path.string() + " failed: " + error);
-    }
+    Core::Rendering::MeshLoader loader;
+    loader.Path = path.string();
+    const std::shared_ptr<Core::Rendering::Batch> batch = Core::Async::SyncWait(loader.Load());
+    if (batch == nullptr)
+        throw std::runtime_error("import of " + path.string() + " failed (the log tells why)");
     std::vector<ImportedMesh> meshes;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+    for (const auto& source : batch->Meshes)
     {
-        const aiMesh* source = scene->mMeshes[m];
         ImportedMesh mesh;
-        for (unsigned v = 0; v < source->mNumVertices; ++v)
+        for (const Core::Rendering::Vertex& vertex : source->Vertices)
         {
-            const aiVector3D& p = source->mVertices[v];
-            mesh.Positions.emplace_back(p.x, p.y, p.z);
-            if (source->HasNormals())
-                mesh.Normals.emplace_back(source->mNormals[v].x, source->mNormals[v].y,
-                                          source->mNormals[v].z);
-            if (source->HasTextureCoords(0))
-                mesh.TexCoords.emplace_back(source->mTextureCoords[0][v].x, source->mTextureCoords[0][v].y);
+            mesh.Positions.push_back(vertex.Position);
+            mesh.Normals.push_back(vertex.Normal);
+            mesh.TexCoords.push_back(vertex.TexCoord);
         }
-        for (unsigned f = 0; f < source->mNumFaces; ++f)
-        {
-            const aiFace& face = source->mFaces[f];
-            mesh.OnlyTriangles = mesh.OnlyTriangles && face.mNumIndices == 3;
-            mesh.Indices.insert(mesh.Indices.end(), face.mIndices, face.mIndices + face.mNumIndices);
-        }
+        mesh.Indices.assign(source->Indices.begin(), source->Indices.end());
+        // The index block has three slots per face of the file; faces that are no triangle are left
+        // out of the view.
+        const auto& indexBlock =
+            dynamic_cast<const Core::UnmanagedMemory<std::uint32_t>&>(*source->Disposables.at(1));
+        mesh.OnlyTriangles = mesh.Indices.size() == indexBlock.Count();
         meshes.push_back(std::move(mesh));
     }
-    aiReleaseImport(scene);
     return meshes;
 }
 
@@ -70,18 +66,52 @@ const std::uint8_t* DecodedImage::Sample(glm::vec2 uv) const
     return At(x, y);
 }
 
+namespace
+{
+
+// The textures' renderer, on the test's thread: one window and context for the whole run. Never
+// destroyed: the statics it deregisters from on destruction would be gone before it at exit.
+Core::Rendering::Renderer& TextureRenderer()
+{
+    static Core::Rendering::Renderer* const renderer = []
+    {
+        auto* made = new Core::Rendering::Renderer();
+        made->CreateWindow();
+        return made;
+    }();
+    return *renderer;
+}
+
+} // namespace
+
 DecodedImage DecodeImage(const std::filesystem::path& path)
 {
-    const std::string bytes = ReadFile(path);
+    Core::Rendering::Renderer& renderer = TextureRenderer();
+    auto load = Core::Rendering::TextureLoader(path.string()).Load(renderer);
+    // The texture is made in the renderer's heartbeat.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!load.IsCompleted())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("loading " + path.string() + " did not finish");
+        renderer.RenderTask.Heartbeat();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::shared_ptr<Core::Rendering::OpenGlTexture> texture = Core::Async::SyncWait(std::move(load));
+    if (texture == nullptr)
+        throw std::runtime_error("cannot decode " + path.string() + " (the log tells why)");
+
+    const GladGLContext& gl = *renderer.GlApi;
     DecodedImage image;
-    int channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                              &image.Width, &image.Height, &channels, 4);
-    if (pixels == nullptr)
-        throw std::runtime_error("cannot decode " + path.string() + ": " + stbi_failure_reason());
-    image.Rgba.assign(pixels, pixels + static_cast<std::size_t>(image.Width) * image.Height * 4);
-    stbi_image_free(pixels);
+    gl.BindTexture(GL_TEXTURE_2D, texture->TextureId);
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.Width);
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.Height);
+    std::vector<float> texels(static_cast<std::size_t>(image.Width) * image.Height * 4);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+    texture->Dispose();
+    image.Rgba.reserve(texels.size());
+    for (const float value : texels)
+        image.Rgba.push_back(static_cast<std::uint8_t>(std::lround(value * 255.0f)));
     return image;
 }
 

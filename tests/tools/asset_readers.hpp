@@ -1,7 +1,8 @@
 #pragma once
 
-// Reads generated assets back the way the game does: models through Assimp from memory with the
-// engine's flags, images through stb_image as RGBA8 with the first row on top.
+// Reads generated assets back the way the game does: models through the engine's MeshLoader, images
+// through its TextureLoader into a texture of a real context, read back as RGBA8 with the texture's
+// first row (the image's top row) first.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,13 +19,14 @@ std::string ReadFile(const std::filesystem::path& path);
 struct ImportedMesh
 {
     std::vector<glm::vec3> Positions;
-    std::vector<glm::vec3> Normals;   // empty when the mesh has none
-    std::vector<glm::vec2> TexCoords; // empty when the mesh has none; v flipped by the import
+    std::vector<glm::vec3> Normals;   // zero where the importer gave none
+    std::vector<glm::vec2> TexCoords; // (0, 0) where the mesh has none; v flipped by the import
     std::vector<std::uint32_t> Indices;
+    // Every face of the file arrived as a triangle: none was left out.
     bool OnlyTriangles = true;
 };
 
-// Throws when the importer rejects the file or marks the scene incomplete.
+// Throws when the loader gives no batch: the importer rejected the file or marked the scene incomplete.
 std::vector<ImportedMesh> ImportModel(const std::filesystem::path& path);
 
 struct DecodedImage
@@ -41,7 +43,7 @@ struct DecodedImage
     const std::uint8_t* Sample(glm::vec2 uv) const;
 };
 
-// Throws when stb_image cannot decode the file.
+// Throws when the loader gives no texture: stb_image could not decode the file.
 DecodedImage DecodeImage(const std::filesystem::path& path);
 
 struct WavFile

@@ -1,0 +1,123 @@
+#include "mesh_loader.hpp"
+
+#include "engine/core/file_loader.hpp"
+#include "engine/core/logging/logger.hpp"
+#include "engine/core/unmanaged_memory.hpp"
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <utility>
+
+namespace Core::Rendering
+{
+
+namespace
+{
+
+// CalcTangentSpace | Triangulate | GenNormals | FlipUVs. Flipping v matches the texture loader,
+// whose first texture row is the image's top row.
+constexpr unsigned int ImportFlags = 0x800029;
+
+struct DisposeWhenDone
+{
+    Core::IDisposable& Target;
+    ~DisposeWhenDone() { Target.Dispose(); }
+};
+
+// Faces with fewer than three indices (points and lines) are left out: copied as they come they
+// would shift every later triangle by their length. The view covers the copied indices only.
+std::span<const std::uint32_t> CopyTriangles(const aiMesh& source, UnmanagedMemory<std::uint32_t>& block)
+{
+    const std::span<std::uint32_t> slots = block.Span();
+    std::size_t used = 0;
+    for (unsigned int f = 0; f < source.mNumFaces; ++f)
+    {
+        const aiFace& face = source.mFaces[f];
+        if (face.mNumIndices < 3)
+            continue;
+        if (face.mNumIndices > slots.size() - used)
+            throw std::length_error("A face has more indices than its mesh's index block has slots left");
+        for (unsigned int i = 0; i < face.mNumIndices; ++i)
+            slots[used++] = face.mIndices[i];
+    }
+    return slots.first(used);
+}
+
+std::shared_ptr<Mesh> CopyMesh(const aiMesh& source)
+{
+    auto vertices = std::make_shared<UnmanagedMemory<Vertex>>(source.mNumVertices);
+    const std::span<Vertex> vertexView = vertices->Span();
+    const aiVector3D* texCoords = source.mTextureCoords[0];
+    for (unsigned int v = 0; v < source.mNumVertices; ++v)
+    {
+        Vertex& vertex = vertexView[v];
+        const aiVector3D& position = source.mVertices[v];
+        vertex.Position = {position.x, position.y, position.z};
+        // Meshes of points and lines get no normals from the importer: theirs stay zero.
+        if (source.mNormals != nullptr)
+            vertex.Normal = {source.mNormals[v].x, source.mNormals[v].y, source.mNormals[v].z};
+        if (texCoords != nullptr)
+            vertex.TexCoord = {texCoords[v].x, texCoords[v].y};
+    }
+
+    auto indices = std::make_shared<UnmanagedMemory<std::uint32_t>>(source.mNumFaces * 3u);
+    const std::span<const std::uint32_t> indexView = CopyTriangles(source, *indices);
+
+    auto mesh = std::make_shared<Mesh>(std::span<const Vertex>(vertexView), indexView);
+    mesh->Disposables.push_back(std::move(vertices));
+    mesh->Disposables.push_back(std::move(indices));
+    return mesh;
+}
+
+// Null when the importer rejects the bytes. One importer per load: the importer's C interface keeps
+// a single process-wide error string, which a failing import on another thread would overwrite
+// (or race on) while this one reads it. The scene goes with the importer.
+std::shared_ptr<Batch> Import(std::span<const std::byte> bytes)
+{
+    Assimp::Importer importer;
+    try
+    {
+        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), ImportFlags, "");
+        if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0)
+        {
+            Logging::Logger::Log<Logging::Warning>(importer.GetErrorString());
+            return nullptr;
+        }
+        auto batch = std::make_shared<Batch>();
+        if (scene->mMeshes != nullptr)
+            for (unsigned int m = 0; m < scene->mNumMeshes; ++m)
+            {
+                const aiMesh* source = scene->mMeshes[m];
+                if (source == nullptr || source->mNumVertices == 0)
+                    continue;
+                batch->WithMesh(CopyMesh(*source));
+            }
+        return batch;
+    }
+    catch (...)
+    {
+        Logging::Logger::Log<Logging::Error>(importer.GetErrorString());
+        throw;
+    }
+}
+
+} // namespace
+
+Async::Task<std::shared_ptr<Batch>> MeshLoader::Load()
+{
+    FileLoader file;
+    file.Path = Path;
+    const DisposeWhenDone releaseBytes{file};
+
+    auto [loaded, memory] = co_await file.Load();
+    if (!loaded || memory == nullptr)
+        co_return nullptr;
+    co_return Import(memory->Span());
+}
+
+} // namespace Core::Rendering
