@@ -61,8 +61,9 @@ class DebugCallbackRegistry
 
 DebugCallbackRegistry& DebugCallbacks()
 {
-    static DebugCallbackRegistry registry;
-    return registry;
+    // Never destroyed: a renderer with static storage may deregister after other statics are gone.
+    static DebugCallbackRegistry* registry = new DebugCallbackRegistry();
+    return *registry;
 }
 
 void GLAD_API_PTR OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,

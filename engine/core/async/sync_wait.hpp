@@ -26,21 +26,26 @@ template <typename T> struct SyncWaitOutcome
 // it is touched afterwards.
 template <typename T> Task<void> AwaitThenRelease(Task<T> task, SyncWaitOutcome<T>& outcome)
 {
-    try
     {
-        if constexpr (std::is_void_v<T>)
+        // The awaited task's frame (and its copy of a fault) goes before the release, so the waiting
+        // thread never shares the fault with a frame still being torn down here.
+        Task<T> awaited = std::move(task);
+        try
         {
-            co_await std::move(task);
+            if constexpr (std::is_void_v<T>)
+            {
+                co_await std::move(awaited);
+            }
+            else
+            {
+                T value = co_await std::move(awaited);
+                outcome.Value.emplace(std::move(value));
+            }
         }
-        else
+        catch (...)
         {
-            T value = co_await std::move(task);
-            outcome.Value.emplace(std::move(value));
+            outcome.Fault = std::current_exception();
         }
-    }
-    catch (...)
-    {
-        outcome.Fault = std::current_exception();
     }
     outcome.Done.release();
 }

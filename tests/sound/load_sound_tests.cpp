@@ -1,0 +1,314 @@
+#include "tests/sound/al_queries.hpp"
+#include "tests/sound/sound_files.hpp"
+#include "tests/sound/sound_thread.hpp"
+#include "tests/sound/temp_folder.hpp"
+#include "tests/sound/tone_files.hpp"
+#include "tests/sound/wav_builder.hpp"
+
+#include "engine/core/async/sync_wait.hpp"
+#include "engine/core/engine_task.hpp"
+#include "engine/sound/not_supported_error.hpp"
+#include "engine/sound/openal_sound.hpp"
+#include "engine/sound/openal_sound_device.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <semaphore>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Core::Sound;
+using Core::Async::SyncWait;
+using SoundTests::OnSoundThread;
+using SoundTests::Tone;
+using SoundTests::ToneWav;
+using SoundTests::WriteFile;
+using SoundTests::WriteTone;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class LoadingSounds : public testing::Test
+{
+  protected:
+    TempFolder folder;
+    std::unique_ptr<OpenALSoundDevice> device_ = std::make_unique<OpenALSoundDevice>();
+    OpenALSoundDevice& device = *device_;
+    // Opened on the sound thread, after the device has opened OpenAL: one thread runs its set-up.
+    AlQueries al = OnSoundThread(device, [] { return AlQueries(); });
+
+    std::string PathOf(const std::string& name) const { return (folder.Path() / name).string(); }
+
+    std::shared_ptr<OpenAlSound> Load(const std::string& path)
+    {
+        return std::dynamic_pointer_cast<OpenAlSound>(SyncWait(device.LoadSound(path)));
+    }
+
+    // Buffer names OpenAL has in use; a fresh device hands out small ones.
+    std::vector<std::uint32_t> BuffersInUse()
+    {
+        return OnSoundThread(device,
+                             [&]
+                             {
+                                 std::vector<std::uint32_t> names;
+                                 for (std::uint32_t name = 1; name <= 64; ++name)
+                                 {
+                                     if (al.IsBuffer(name))
+                                         names.push_back(name);
+                                 }
+                                 return names;
+                             });
+    }
+
+    std::string FailureOf(const std::string& path)
+    {
+        try
+        {
+            SyncWait(device.LoadSound(path));
+            return "loaded";
+        }
+        catch (const NotSupportedError& error)
+        {
+            return std::string("not supported: ") + error.what();
+        }
+        catch (const std::out_of_range&)
+        {
+            return "out of range";
+        }
+        catch (const std::overflow_error&)
+        {
+            return "overflow";
+        }
+    }
+};
+
+struct LayoutCase
+{
+    const char* Name;
+    WavBuilder File;
+    ALint Frequency;
+    ALint Channels;
+    // Bytes OpenAL holds: whole frames of 16-bit samples.
+    ALint Size;
+    std::int64_t Duration;
+};
+
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c)
+{
+    return out << c.Name;
+}
+
+class LoadedLayouts : public LoadingSounds, public testing::WithParamInterface<LayoutCase>
+{
+};
+
+} // namespace
+
+TEST_F(LoadingSounds, SamePathTwiceGivesTheCachedSoundAtOnce)
+{
+    const std::string path = WriteTone(PathOf("tone.wav"), Tone{.Seconds = 0.5}).string();
+    const std::shared_ptr<OpenAlSound> first = Load(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->Buffer, 0u);
+    EXPECT_EQ(first->Duration, 5'000'000);
+    EXPECT_EQ(&first->Device, &device);
+
+    Core::Async::Task<std::shared_ptr<ISound>> again = device.LoadSound(path);
+    ASSERT_TRUE(again.IsCompleted()) << "a cached path needs no other thread";
+    EXPECT_EQ(SyncWait(std::move(again)), first);
+}
+
+TEST_F(LoadingSounds, EmptyPathAndMissingFilesGiveNewEmptySoundsAtOnce)
+{
+    const std::string missing = PathOf("missing.wav");
+    std::vector<std::shared_ptr<OpenAlSound>> sounds;
+    for (const std::string& path : {std::string(), missing, missing, PathOf("missing.ogg")})
+    {
+        Core::Async::Task<std::shared_ptr<ISound>> load = device.LoadSound(path);
+        ASSERT_TRUE(load.IsCompleted()) << "'" << path << "'";
+        sounds.push_back(std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(load))));
+        ASSERT_NE(sounds.back(), nullptr);
+        EXPECT_EQ(sounds.back()->Buffer, 0u);
+        EXPECT_EQ(sounds.back()->Duration, 0);
+        EXPECT_EQ(&sounds.back()->Device, &device);
+    }
+    EXPECT_NE(sounds[1], sounds[2]) << "empty sounds are never cached";
+    EXPECT_FALSE(sounds[1]->Equals(sounds[2].get()));
+    EXPECT_FALSE(fs::exists(PathOf("missing.wav"))) << "nothing was converted";
+}
+
+TEST_P(LoadedLayouts, FillOneBufferWithWholeSixteenBitFrames)
+{
+    const LayoutCase& c = GetParam();
+    const std::string path = PathOf("layout.wav");
+    WriteFile(path, c.File);
+
+    CaptureStdout();
+    const std::shared_ptr<OpenAlSound> sound = Load(path);
+    const std::string output = GetCapturedStdout();
+    EXPECT_EQ(output.find("[OpenAL]"), std::string::npos) << output;
+
+    ASSERT_NE(sound->Buffer, 0u);
+    EXPECT_EQ(sound->Duration, c.Duration);
+    const auto [frequency, channels, bits, size] = OnSoundThread(
+        device,
+        [&]
+        {
+            return std::tuple{al.BufferInt(sound->Buffer, AL_FREQUENCY),
+                              al.BufferInt(sound->Buffer, AL_CHANNELS), al.BufferInt(sound->Buffer, AL_BITS),
+                              al.BufferInt(sound->Buffer, AL_SIZE)};
+        });
+    EXPECT_EQ(frequency, c.Frequency);
+    EXPECT_EQ(channels, c.Channels);
+    EXPECT_EQ(bits, 16);
+    EXPECT_EQ(size, c.Size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadedLayouts,
+    testing::Values(
+        LayoutCase{"mono 16-bit", ToneWav(Tone{.SampleRate = 22050, .Seconds = 0.5}), 22050, 1, 22050,
+                   5'000'000},
+        LayoutCase{"stereo 16-bit", ToneWav(Tone{.Channels = 2, .SampleRate = 44100, .Seconds = 0.25}), 44100,
+                   2, 44100, 2'500'000},
+        // Widened: twice the bytes, the same frames and duration.
+        LayoutCase{"mono 8-bit", ToneWav(Tone{.SampleRate = 11025, .BitsPerSample = 8, .Seconds = 0.4}),
+                   11025, 1, 8820, 4'000'000},
+        LayoutCase{"stereo 8-bit",
+                   ToneWav(Tone{.Channels = 2, .SampleRate = 8000, .BitsPerSample = 8, .Seconds = 1}), 8000,
+                   2, 32000, 10'000'000},
+        // A partial frame at the end is left out; the duration is the reader's, in single precision.
+        LayoutCase{"stereo 16-bit with three bytes over",
+                   WavBuilder().RiffHeader().Format(2, 1000, 16).Data(4003), 1000, 2, 4000, 10'007'499},
+        LayoutCase{"mono 16-bit with one byte over", WavBuilder().RiffHeader().Format(1, 1000, 16).Data(2001),
+                   1000, 1, 2000, 10'004'999}));
+
+TEST_F(LoadingSounds, RefusedFilesFailTheLoadAndLeaveNothingBehind)
+{
+    const std::string path = PathOf("refused.wav");
+    struct Refusal
+    {
+        WavBuilder File;
+        std::string Failure;
+    };
+    const std::vector<Refusal> refusals = {
+        {WavBuilder().RiffHeader().Format(3, 22050, 16).Data(60),
+         "not supported: Only PCM 1/2 channels allowed"},
+        {WavBuilder()
+             .RiffHeader()
+             .Text("fmt ")
+             .UInt32(16)
+             .UInt16(3) // IEEE float
+             .UInt16(1)
+             .UInt32(22050)
+             .UInt32(88200)
+             .UInt16(4)
+             .UInt16(32)
+             .Data(64),
+         "not supported: Only PCM 1/2 channels allowed"},
+        {WavBuilder().RiffHeader().Format(1, 22050, 24).Data(60), "not supported: Only 8/16-bit PCM allowed"},
+        // No data chunk.
+        {WavBuilder().RiffHeader().Format(1, 22050, 16), "out of range"},
+        // Not one whole frame.
+        {WavBuilder().RiffHeader().Format(2, 22050, 16).Data(3), "out of range"},
+        // The reader's own refusals: a data chunk past the end, samples without a format.
+        {WavBuilder().RiffHeader().Format(1, 22050, 16).Text("data").UInt32(1000).Filler(10), "out of range"},
+        {WavBuilder().RiffHeader().Data(64), "overflow"},
+    };
+    for (const Refusal& refusal : refusals)
+    {
+        WriteFile(path, refusal.File);
+        EXPECT_EQ(FailureOf(path), refusal.Failure);
+    }
+    EXPECT_TRUE(BuffersInUse().empty());
+
+    // Nothing was cached under the path either: the file as it is now loads.
+    WriteTone(path, Tone{});
+    const std::shared_ptr<OpenAlSound> sound = Load(path);
+    EXPECT_NE(sound->Buffer, 0u);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{sound->Buffer});
+}
+
+TEST_F(LoadingSounds, OverlappingLoadsOfOnePathShareOneSoundAndOneBuffer)
+{
+    const std::string path = WriteTone(PathOf("twice.wav"), Tone{}).string();
+
+    // Both loads miss the cache while the sound thread is held, so both read and upload the file.
+    std::binary_semaphore held{0};
+    std::binary_semaphore release{0};
+    device.SoundTask.PushTask(Core::EngineTaskAwaiter(device.SoundTask),
+                              [&]
+                              {
+                                  held.release();
+                                  release.acquire();
+                              });
+    held.acquire();
+    Core::Async::Task<std::shared_ptr<ISound>> first = device.LoadSound(path);
+    Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(path);
+    release.release();
+
+    const auto firstSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(first)));
+    const auto secondSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(second)));
+    EXPECT_EQ(firstSound, secondSound);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{firstSound->Buffer})
+        << "the extra buffer is deleted";
+    EXPECT_EQ(Load(path), firstSound);
+}
+
+TEST_F(LoadingSounds, UnloadDeletesTheBufferAndForgetsThePath)
+{
+    const std::string path = WriteTone(PathOf("unloaded.wav"), Tone{}).string();
+    const std::shared_ptr<OpenAlSound> first = Load(path);
+    const std::uint32_t firstBuffer = first->Buffer;
+
+    first->Dispose();
+    // The unload was queued before this look.
+    EXPECT_TRUE(BuffersInUse().empty());
+
+    const std::shared_ptr<OpenAlSound> second = Load(path);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second->Buffer, 0u);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{second->Buffer});
+    EXPECT_NE(firstBuffer, 0u);
+}
+
+TEST_F(LoadingSounds, OtherFormatsAreConvertedOnceAndCachedUnderTheGivenPath)
+{
+    const std::string ogg = PathOf("x.ogg");
+    const std::string wav = PathOf("x.wav");
+    MakeTone(ogg, 2);
+
+    const std::shared_ptr<OpenAlSound> converted = Load(ogg);
+    ASSERT_TRUE(fs::exists(wav));
+    ASSERT_NE(converted->Buffer, 0u);
+    EXPECT_NEAR(static_cast<double>(converted->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_EQ(OnSoundThread(device, [&] { return al.BufferInt(converted->Buffer, AL_CHANNELS); }), 1)
+        << "converted to mono";
+
+    // Cached: no second conversion, which would have replaced the file.
+    const fs::file_time_type written = fs::last_write_time(wav);
+    Core::Async::Task<std::shared_ptr<ISound>> again = device.LoadSound(ogg);
+    ASSERT_TRUE(again.IsCompleted());
+    EXPECT_EQ(SyncWait(std::move(again)), converted);
+    EXPECT_EQ(fs::last_write_time(wav), written);
+
+    // The converted file is a sound of its own under its own path.
+    const std::shared_ptr<OpenAlSound> direct = Load(wav);
+    EXPECT_NE(direct, converted);
+    EXPECT_NE(direct->Buffer, converted->Buffer);
+}
+
+TEST_F(LoadingSounds, UpperCaseWavExtensionGoesThroughTheConversion)
+{
+    const std::string upper = PathOf("loud.WAV");
+    WriteTone(upper, Tone{.Channels = 2, .Seconds = 0.5});
+    const std::shared_ptr<OpenAlSound> sound = Load(upper);
+    EXPECT_TRUE(fs::exists(PathOf("loud.wav"))) << "ffmpeg wrote the lower-case file beside it";
+    EXPECT_EQ(OnSoundThread(device, [&] { return al.BufferInt(sound->Buffer, AL_CHANNELS); }), 1);
+}
