@@ -1,5 +1,6 @@
 // The game's executable as a user starts it.
 #include "child_process.hpp"
+#include "game_run.hpp"
 #include "x_connection.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,9 @@ TEST(GameExecutable, OpensTheWindowRunsItsLoopAndEndsCleanlyWhenClosed)
 {
     XConnection x;
     ASSERT_NE(x.Get(), nullptr) << "the tests run under an X server";
-    ChildProcess game(VD_GAME_EXECUTABLE, {});
+    // In the folder with its shaders and assets, where nothing is missing to complain about.
+    TestSupport::RuntimeCopy folder;
+    ChildProcess game(VD_GAME_EXECUTABLE, {}, {}, folder.Root().string());
 
     // Found once it is shown.
     std::optional<XID> window;

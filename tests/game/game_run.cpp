@@ -95,9 +95,11 @@ void GameRun::Focus()
     XDoTool({"windowfocus", "--sync", std::to_string(Window)});
 }
 
-void GameRun::Tap(const std::string& key)
+void GameRun::Hold(const std::string& key, std::chrono::milliseconds time)
 {
-    XDoTool({"key", key});
+    Press(key);
+    std::this_thread::sleep_for(time);
+    Release(key);
 }
 
 void GameRun::Press(const std::string& key)

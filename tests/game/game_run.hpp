@@ -53,7 +53,8 @@ class GameRun
     // Gives the window the keyboard focus: there is no window manager to do it.
     void Focus();
     // Real key and mouse events through xdotool; keys are X key names ("space", "w", "Left").
-    void Tap(const std::string& key);
+    // Down for the time, then up: a press and release between two frames would be lost.
+    void Hold(const std::string& key, std::chrono::milliseconds time = std::chrono::milliseconds(300));
     void Press(const std::string& key);
     void Release(const std::string& key);
     void MoveMouseBy(int dx, int dy);

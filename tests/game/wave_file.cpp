@@ -28,7 +28,7 @@ std::uint16_t Read16(const std::vector<char>& bytes, std::size_t at)
     return value;
 }
 
-constexpr int Reduction = 8;
+constexpr int Reduction = 32;
 
 std::vector<float> Reduced(const std::vector<float>& samples)
 {

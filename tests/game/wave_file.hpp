@@ -37,8 +37,9 @@ struct Match
     double At = 0.0;
 };
 
-// Where the clip sounds in the recording (both at the same sample rate), compared at a reduced
-// rate, which keeps the bass and the tune and makes the search quick.
+// Where the clip sounds in the recording (both at the same sample rate), compared at a 32nd of the
+// rate: that keeps the bass and the tune, leaves out the fish's bubbling (above 500 Hz) and makes
+// the search quick.
 Match FindClip(const MonoSound& recording, const MonoSound& clip);
 
 } // namespace TestSupport
