@@ -18,6 +18,13 @@ namespace TestSupport
 
 ChildProcess::ChildProcess(const std::string& program,
                            const std::map<std::string, std::optional<std::string>>& changes)
+    : ChildProcess(program, {}, changes)
+{
+}
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::map<std::string, std::optional<std::string>>& changes,
+                           const std::string& workingDirectory)
 {
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
@@ -43,10 +50,20 @@ ChildProcess::ChildProcess(const std::string& program,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
-    std::string path = program;
-    char* arguments[] = {path.data(), nullptr};
-    const int failed =
-        posix_spawn(&pid_, path.c_str(), &actions, nullptr, arguments, environmentPointers.data());
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    std::vector<std::string> argumentTexts{program};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argumentPointers;
+    for (auto& argument : argumentTexts)
+        argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    // A bare name is looked up on the search path, as a shell would.
+    const int failed = program.find('/') == std::string::npos
+                           ? posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argumentPointers.data(),
+                                          environmentPointers.data())
+                           : posix_spawn(&pid_, program.c_str(), &actions, nullptr, argumentPointers.data(),
+                                         environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
     output_ = pipe[0];

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace TestSupport
 {
@@ -16,6 +17,10 @@ class ChildProcess
     // Variables mapped to std::nullopt are removed from the environment; others are set.
     ChildProcess(const std::string& program,
                  const std::map<std::string, std::optional<std::string>>& changes);
+    // The same with arguments, started in the given working directory (the test's own when empty).
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::optional<std::string>>& changes,
+                 const std::string& workingDirectory = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

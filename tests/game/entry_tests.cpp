@@ -1,9 +1,10 @@
 // The game's executable as a user starts it.
 #include "child_process.hpp"
+#include "game_run.hpp"
+#include "x_connection.hpp"
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would break its headers.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -15,86 +16,12 @@
 
 using namespace std::chrono_literals;
 using TestSupport::ChildProcess;
+using TestSupport::XConnection;
 
 namespace
 {
 
 constexpr auto Patience = 20s;
-
-// The X connection of the test itself, to find the game's window and ask it to close as a window
-// manager would.
-class XConnection
-{
-  public:
-    XConnection() : display_(XOpenDisplay(nullptr))
-    {
-        // Windows of other tests come and go while we look: a request about one that is gone
-        // fails, which must not end this process.
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~XConnection()
-    {
-        if (display_ != nullptr)
-            XCloseDisplay(display_);
-    }
-    Display* Get() const { return display_; }
-
-    // The top-level window of the process, when it has one.
-    std::optional<Window> WindowOf(pid_t pid)
-    {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0)
-            return std::nullopt;
-        std::optional<Window> found;
-        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-        for (unsigned int i = 0; i < count && !found; ++i)
-        {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* value = nullptr;
-            if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                   &items, &after, &value) == Success &&
-                value != nullptr && items == 1 &&
-                *reinterpret_cast<unsigned long*>(value) == static_cast<unsigned long>(pid))
-                found = children[i];
-            if (value != nullptr)
-                XFree(value);
-        }
-        if (children != nullptr)
-            XFree(children);
-        return found;
-    }
-
-    std::string Title(Window window)
-    {
-        char* name = nullptr;
-        if (XFetchName(display_, window, &name) == 0 || name == nullptr)
-            return {};
-        std::string title(name);
-        XFree(name);
-        return title;
-    }
-
-    // What a window manager sends when the user clicks the close button.
-    void AskToClose(Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XFlush(display_);
-    }
-
-  private:
-    Display* display_;
-};
 
 } // namespace
 
@@ -102,10 +29,12 @@ TEST(GameExecutable, OpensTheWindowRunsItsLoopAndEndsCleanlyWhenClosed)
 {
     XConnection x;
     ASSERT_NE(x.Get(), nullptr) << "the tests run under an X server";
-    ChildProcess game(VD_GAME_EXECUTABLE, {});
+    // In the folder with its shaders and assets, where nothing is missing to complain about.
+    TestSupport::RuntimeCopy folder;
+    ChildProcess game(VD_GAME_EXECUTABLE, {}, {}, folder.Root().string());
 
     // Found once it is shown.
-    std::optional<Window> window;
+    std::optional<XID> window;
     XWindowAttributes attributes{};
     const auto shown = [&]
     {

@@ -1,0 +1,161 @@
+// Measures the game in one run under the real window and context (Xvfb and Mesa here):
+// (1) the time from process start to the first presented title frame;
+// (2) the mean and 95th-percentile frame time of the title and of a game with 32 fish;
+// (3) the floor of an empty frame (clear and swap of the 800 by 600 window);
+// and the ratios (2)/(3). Run from the runtime folder:
+//   cd build/default/runtime && xvfb-run -a -s "-screen 0 1024x768x24" ../bench/game_frame_bench
+#include "engine/core/glfw_window.hpp"
+#include "engine/core/input/input_keyboard_controller.hpp"
+#include "engine/core/silk_window.hpp"
+#include "engine/rendering/flying_camera.hpp"
+#include "engine/rendering/lit_pass.hpp"
+#include "engine/rendering/renderer.hpp"
+#include "engine/sound/openal_sound_device.hpp"
+#include "engine/sound/process_exit.hpp"
+#include "game/app.hpp"
+#include "game/entry.hpp"
+#include "game/game_camera.hpp"
+#include "game/states/gs_fish_play.hpp"
+#include "game/states/gs_intro.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+constexpr int WarmUpFrames = 30;
+constexpr int MeasuredFrames = 300;
+
+// How long ago the kernel started this process, from /proc (in clock ticks since boot).
+double MillisecondsSinceExec()
+{
+    std::ifstream stat("/proc/self/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Field 22, counted after the command name in parentheses (which may hold spaces).
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        fields >> field;
+    const double startSeconds = std::stod(field) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - startSeconds) *
+           1000.0;
+}
+
+struct FrameTimes
+{
+    double Mean = 0.0;
+    double P95 = 0.0;
+};
+
+FrameTimes Measure(const std::function<void()>& frame)
+{
+    for (int i = 0; i < WarmUpFrames; ++i)
+        frame();
+    std::vector<double> times;
+    times.reserve(MeasuredFrames);
+    for (int i = 0; i < MeasuredFrames; ++i)
+    {
+        const auto start = Clock::now();
+        frame();
+        times.push_back(Milliseconds(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+    return {mean, times[static_cast<std::size_t>(0.95 * static_cast<double>(times.size() - 1))]};
+}
+
+void Frame(Core::SilkWindow& window)
+{
+    window.PlatformWindow().DoEvents();
+    window.PlatformWindow().DoRender();
+}
+
+int Run()
+{
+    const auto mainStart = Clock::now();
+    const double execToMain = MillisecondsSinceExec();
+
+    Game::Entry::Renderer = std::make_unique<Core::Rendering::Renderer>();
+    Game::Entry::SoundDevice = std::make_unique<Core::Sound::OpenALSoundDevice>();
+    Game::Entry::App = std::make_unique<Game::App>();
+    Game::App& app = *Game::Entry::App;
+    app.Renderer = Game::Entry::Renderer.get();
+    app.SoundDevice = Game::Entry::SoundDevice.get();
+    Core::Async::Task<> setUp = app.Initialize();
+    if (!Game::Entry::StartupSemaphore.try_acquire())
+    {
+        std::puts("The game's set-up failed.");
+        return 1;
+    }
+    Core::SilkWindow& window = *app.Window;
+    Core::Rendering::LitPass& lit = *app.IntroState->LitPass;
+
+    const auto titleShown = [&] { return lit.Camera.get() == app.IntroState->Camera.get(); };
+    while (!titleShown())
+        Frame(window);
+    const double toTitle = Milliseconds(Clock::now() - mainStart).count();
+
+    const FrameTimes title = Measure([&] { Frame(window); });
+
+    Core::Input::InputKeyboardController::Pressed[GLFW_KEY_SPACE] = true;
+    while (app.Renderer->Passes.size() != 4)
+        Frame(window);
+    // A game that does not end while it is measured.
+    app.GameplayState->Score = 1'000'000;
+    const FrameTimes fishing = Measure([&] { Frame(window); });
+
+    const GladGLContext& gl = *app.Renderer->GlApi;
+    Core::GlContext context = *app.Renderer->GlContext;
+    const FrameTimes empty = Measure(
+        [&]
+        {
+            gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl.ClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            context.SwapBuffers();
+        });
+
+    std::printf("start-up: first title frame presented %.1f ms after main (%.1f ms after exec; the process "
+                "start time has 10 ms resolution)\n",
+                toTitle, toTitle + execToMain);
+    std::printf("%-28s %10s %10s %14s %14s\n", "frames (ms)", "mean", "p95", "mean / floor", "p95 / floor");
+    const auto row = [&](const char* name, const FrameTimes& times)
+    {
+        std::printf("%-28s %10.3f %10.3f %14.2f %14.2f\n", name, times.Mean, times.P95,
+                    times.Mean / empty.Mean, times.P95 / empty.P95);
+    };
+    row("title", title);
+    row("fishing, 32 fish", fishing);
+    row("empty frame (clear + swap)", empty);
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    // OpenAL Soft's silent output unless another is chosen; the sound thread runs as in the game.
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
+    Core::Sound::EndProcess(Run());
+}

@@ -1,0 +1,218 @@
+#include "gs_fish_play.hpp"
+
+#include "engine/core/async/when_all.hpp"
+#include "engine/core/shared_transform.hpp"
+#include "engine/rendering/batch.hpp"
+#include "engine/rendering/i_shader.hpp"
+#include "engine/rendering/lit_pass.hpp"
+#include "engine/rendering/mesh_loader.hpp"
+#include "engine/rendering/opengl_texture.hpp"
+#include "engine/rendering/renderer.hpp"
+#include "engine/rendering/shadow_pass.hpp"
+#include "engine/rendering/skia_pass.hpp"
+#include "engine/rendering/texture_loader.hpp"
+#include "engine/sound/openal_sound_device.hpp"
+#include "engine/sound/openal_sound_source.hpp"
+#include "game/fish_loader.hpp"
+#include "game/fish_object.hpp"
+#include "game/game_camera.hpp"
+#include "game/render_passes/rp_fullscreen_fog.hpp"
+#include "game/states/fish_play_rules.hpp"
+#include "game/store_result.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <string>
+#include <utility>
+
+namespace Game::Vendrask
+{
+
+using Core::Async::Task;
+namespace Rules = FishPlayRules;
+
+namespace
+{
+
+Core::Sound::OpenAlSoundSource& OpenAl(Core::Sound::ISoundSource& source)
+{
+    return dynamic_cast<Core::Sound::OpenAlSoundSource&>(source);
+}
+
+} // namespace
+
+GSFishPlay::GSFishPlay(Core::Rendering::Renderer& renderer, Core::Sound::OpenALSoundDevice& soundDevice,
+                       std::shared_ptr<Core::Rendering::LitPass> litPass,
+                       std::shared_ptr<RenderPasses::RPFullscreenFog> fogPass,
+                       std::shared_ptr<Core::Rendering::ShadowPass> shadowPass)
+    : Renderer(renderer), SoundDevice(soundDevice), LitPass(std::move(litPass)), FogPass(std::move(fogPass)),
+      ShadowPass(std::move(shadowPass)), Camera(std::make_shared<GameCamera>(renderer)),
+      Rng(std::make_unique<SystemRandomSource>()), BoxMin(Rules::BoxMin), BoxMax(Rules::BoxMax),
+      SideVector(Rules::SideVector)
+{
+}
+
+Task<> GSFishPlay::Initialize()
+{
+    Camera->Projection() = glm::perspectiveRH_ZO(glm::radians(75.0f), 1.0f, 0.1f, 1000.0f);
+
+    Core::Rendering::MeshLoader map;
+    map.Path = "Assets/m_map.fbx";
+    Core::Rendering::TextureLoader ground("Assets/Ground.png");
+    std::shared_ptr<Core::Rendering::Batch> mapBatch;
+    std::shared_ptr<Core::Rendering::OpenGlTexture> groundTexture;
+    std::vector<Task<>> loads;
+    loads.push_back(StoreResult(map.Load(), mapBatch));
+    loads.push_back(StoreResult(ground.Load(Renderer), groundTexture));
+    loads.push_back(FishLoader::Load(Renderer, SoundDevice));
+    loads.push_back(StoreResult(SoundDevice.CreateSource(), ThemeSource));
+    loads.push_back(StoreResult(SoundDevice.CreateSource(), EffectSource));
+    loads.push_back(StoreResult(SoundDevice.LoadSound("Assets/Sounds/game_theme.wav"), ThemeSound));
+    loads.push_back(StoreResult(SoundDevice.LoadSound("Assets/Sounds/s_elite.wav"), EliteCatchSound));
+    loads.push_back(StoreResult(SoundDevice.LoadSound("Assets/Sounds/s_default.wav"), DefaultCatchSound));
+    co_await Core::Async::WhenAll(std::move(loads));
+
+    Core::Sound::SoundSourceSettings theme;
+    theme.Looping = true;
+    OpenAl(*ThemeSource).Settings = theme;
+    // Catch sounds play where the camera is.
+    OpenAl(*EffectSource).Attached.store(Camera.get(), std::memory_order_release);
+
+    std::shared_ptr<Core::Rendering::IShader> shader =
+        co_await Renderer.LoadShaders("EngineShaders/default.vert", "EngineShaders/default.frag");
+    // On the render thread from here on.
+    Configure(mapBatch, groundTexture, shader);
+
+    co_await FishLoader::Load(Renderer, SoundDevice);
+    std::vector<Task<std::shared_ptr<FishObject>>> creations;
+    creations.reserve(Rules::FishCount);
+    for (int i = 0; i < Rules::FishCount; ++i)
+        creations.push_back(FishObject::Create(Renderer, SoundDevice));
+    std::vector<std::shared_ptr<FishObject>> fish = co_await Core::Async::WhenAll(std::move(creations));
+    Fish.insert(Fish.end(), fish.begin(), fish.end());
+}
+
+void GSFishPlay::Configure(const std::shared_ptr<Core::Rendering::Batch>& batch,
+                           const std::shared_ptr<Core::Rendering::OpenGlTexture>& texture,
+                           const std::shared_ptr<Core::Rendering::IShader>& shader)
+{
+    if (!batch || !texture)
+        return;
+    batch->Shader = shader;
+    batch->Texture = texture;
+    batch->PushToRenderer(Renderer);
+    SceneBatches.push_back(batch);
+}
+
+Task<> GSFishPlay::Begin()
+{
+    Score = Rules::StartScore;
+    SoundDevice.UseListener(Camera.get());
+    SoundDevice.Play(ThemeSource, ThemeSound);
+    LitPass->Camera = Camera;
+
+    co_await Renderer.PushPassBefore<Core::Rendering::LitPass>(ShadowPass);
+    co_await Renderer.PushPassAfter<Core::Rendering::LitPass>(FogPass);
+    // In the next frame's heartbeat, on the render thread.
+    for (const std::shared_ptr<FishObject>& fish : Fish)
+    {
+        OpenAl(*fish->Source).Settings.Gain = Rules::FishSourceGain;
+        SoundDevice.Play(fish->Source, fish->Sound);
+        RefreshFish(*fish);
+        Renderer.Batches.insert(fish->Batch);
+    }
+    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
+        Renderer.Batches.insert(batch);
+    updateSubscription_ = Renderer.BeforeRender.Add([this](double deltaSeconds) { OnUpdate(deltaSeconds); });
+    guiSubscription_ =
+        Core::Rendering::SkiaPass::SkiaDraw.Add([this](Core::Rendering::SkiaPass& pass) { OnGuiDraw(pass); });
+}
+
+Task<> GSFishPlay::End()
+{
+    Touched.clear();
+    if (updateSubscription_)
+        Renderer.BeforeRender.Remove(*std::exchange(updateSubscription_, std::nullopt));
+    if (guiSubscription_)
+        Core::Rendering::SkiaPass::SkiaDraw.Remove(*std::exchange(guiSubscription_, std::nullopt));
+    Renderer.RemovePass(ShadowPass);
+    Renderer.RemovePass(FogPass);
+    for (const std::shared_ptr<FishObject>& fish : Fish)
+    {
+        Renderer.Batches.erase(fish->Batch);
+        SoundDevice.Stop(fish->Source);
+    }
+    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
+        Renderer.Batches.erase(batch);
+    co_await SoundDevice.Stop(ThemeSource);
+}
+
+void GSFishPlay::OnUpdate(double deltaSeconds)
+{
+    const glm::vec3 camera = Camera->Transform().Position;
+    for (const std::shared_ptr<FishObject>& fish : Fish)
+    {
+        Core::Transform& transform = fish->Transform();
+        const float squaredDistance = Rules::SquaredDistance(transform.Position, camera);
+        const bool touched = Touched.contains(fish.get());
+        if (!touched && Rules::IsCatch(squaredDistance))
+        {
+            Touched.insert(fish.get());
+            if (fish->Mode() == Rules::CommonMode)
+            {
+                SoundDevice.Play(EffectSource, DefaultCatchSound);
+                Score += Rules::CommonCatchChange;
+            }
+            else if (fish->Mode() == Rules::RareMode)
+            {
+                Score += Rules::RareCatchChange;
+                SoundDevice.Play(EffectSource, EliteCatchSound);
+            }
+            RefreshFish(*fish);
+            if (Score <= 0)
+            {
+                CallEnd.Raise(*this);
+                return;
+            }
+        }
+        else if (touched && Rules::IsRelease(squaredDistance))
+        {
+            Touched.erase(fish.get());
+        }
+
+        const glm::vec3 position = transform.Position;
+        Core::SharedTransform::Write(fish->Source->Transform(),
+                                     [&](Core::Transform& source) { source.Position = position; });
+        if (Rules::HasLeft(transform.Position, transform.Direction))
+            RefreshFish(*fish);
+        fish->OnUpdate(deltaSeconds);
+    }
+}
+
+void GSFishPlay::RefreshFish(FishObject& fish)
+{
+    const Rules::Placement placement = Rules::DrawPlacement(*Rng);
+    Core::SharedTransform::Place(fish.Transform(), placement.Position, placement.Direction);
+    fish.Mode(placement.Mode);
+}
+
+void GSFishPlay::OnGuiDraw(Core::Rendering::SkiaPass& pass)
+{
+    Core::Rendering::SkiaCanvas& canvas = *pass.Canvas;
+    const auto text = [&](const std::string& words, float ax, float ay, int size, std::uint32_t colour)
+    { canvas.DrawText(words, pass.AnchoredPoint(ax, ay), *pass.GetOrCreateFont("GrapeSoda", size), colour); };
+    const auto image = [&](const char* path, float ax, float ay)
+    { canvas.DrawImage(pass.LoadImage(path), pass.AnchoredPoint(ax, ay)); };
+
+    text("SCORE " + std::to_string(Score), 0.35f, 0.1f, 56, 0xFFFF0000u);
+    text("IMPACT ON SCORE", 0.04f, 0.04f, 18, 0xFFFFFFFFu);
+    image("Assets/UI/t_r_tarv_1.png", 0.05f, 0.05f);
+    text("-1", 0.15f, 0.1f, 36, 0xFFFFFFFFu);
+    image("Assets/UI/t_r_tarv_2.png", 0.05f, 0.15f);
+    text("+2", 0.15f, 0.2f, 36, 0xFFFFFFFFu);
+    text("CONTROLS", 0.9f, 0.92f, 18, 0xFF808080u);
+    text("MOUSE ARROWS", 0.85f, 0.95f, 18, 0xFF808080u);
+    text("W A S D CLTR SPACE", 0.805f, 0.98f, 18, 0xFF808080u);
+}
+
+} // namespace Game::Vendrask

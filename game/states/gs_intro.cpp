@@ -1,0 +1,176 @@
+#include "gs_intro.hpp"
+
+#include "engine/core/async/when_all.hpp"
+#include "engine/core/input/input_keyboard_controller.hpp"
+#include "engine/core/shared_transform.hpp"
+#include "engine/rendering/batch.hpp"
+#include "engine/rendering/flying_camera.hpp"
+#include "engine/rendering/i_shader.hpp"
+#include "engine/rendering/lit_pass.hpp"
+#include "engine/rendering/mesh_loader.hpp"
+#include "engine/rendering/opengl_texture.hpp"
+#include "engine/rendering/renderer.hpp"
+#include "engine/rendering/skia_pass.hpp"
+#include "engine/rendering/texture_loader.hpp"
+#include "engine/sound/openal_sound_device.hpp"
+#include "engine/sound/openal_sound_source.hpp"
+#include "game/store_result.hpp"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace Game::Vendrask::GameStates
+{
+
+using Core::Async::Task;
+
+namespace
+{
+
+// Where the title camera stands and looks: along +Y, tilted slightly up.
+constexpr glm::vec3 CameraPosition{0.0f, -30.0f, 1.0f};
+constexpr glm::vec3 CameraLook{0.0f, 1.0f, 0.2f};
+
+Task<std::shared_ptr<Core::Rendering::Batch>> LoadModel(const char* path)
+{
+    Core::Rendering::MeshLoader loader;
+    loader.Path = path;
+    std::shared_ptr<Core::Rendering::Batch> batch = co_await loader.Load();
+    co_return batch;
+}
+
+struct TitleText
+{
+    const char* Words;
+    float AnchorX;
+    float AnchorY;
+    int Size;
+    std::uint32_t Colour;
+};
+
+constexpr std::array<TitleText, 5> Texts{{
+    {"TARV", 0.35f, 0.2f, 128, 0xFFFF0000u},
+    {"DO VEZ", 0.35f, 0.3f, 84, 0xFFFFA500u},
+    {"ZEZAr", 0.35f, 0.4f, 100, 0xFF0000FFu},
+    {"catch them all!", 0.17f, 0.85f, 52, 0xFF808080u},
+    {"[SPACE]", 0.65f, 0.95f, 52, 0xFF808080u},
+}};
+
+} // namespace
+
+GSIntro::GSIntro(Core::Rendering::Renderer& renderer, Core::Sound::OpenALSoundDevice& soundDevice,
+                 std::shared_ptr<Core::Rendering::LitPass> litPass)
+    : Renderer(renderer), SoundDevice(soundDevice), LitPass(std::move(litPass)),
+      Camera(std::make_shared<Core::Rendering::FlyingCamera>(renderer))
+{
+    SceneBatches.reserve(3);
+}
+
+Task<> GSIntro::Initialize()
+{
+    // The camera is the listener while the title shows: its pose is shared with the sound thread.
+    Core::SharedTransform::Place(Camera->Transform(), CameraPosition, glm::normalize(CameraLook));
+    Camera->InputLocked = true;
+    Camera->WithPerspective(45.0f, 0.1f, 200.0f);
+
+    std::shared_ptr<Core::Rendering::Batch> environment = co_await LoadModel("Assets/Intro/m_intro_env.fbx");
+    std::shared_ptr<Core::Rendering::Batch> spruce = co_await LoadModel("Assets/Intro/m_intro_spruce.fbx");
+    std::shared_ptr<Core::Rendering::Batch> river = co_await LoadModel("Assets/Intro/m_intro_river.fbx");
+
+    Core::Rendering::TextureLoader environmentImage("Assets/Intro/t_enviroment.png");
+    Core::Rendering::TextureLoader spruceImage("Assets/Intro/t_spruce.png");
+    Core::Rendering::TextureLoader riverImage("Assets/Intro/t_river.png");
+    std::shared_ptr<Core::Rendering::OpenGlTexture> environmentTexture, spruceTexture, riverTexture;
+    std::shared_ptr<Core::Sound::ISound> sound;
+    std::shared_ptr<Core::Sound::ISoundSource> source;
+    std::vector<Task<>> loads;
+    loads.push_back(StoreResult(environmentImage.Load(Renderer), environmentTexture));
+    loads.push_back(StoreResult(spruceImage.Load(Renderer), spruceTexture));
+    loads.push_back(StoreResult(riverImage.Load(Renderer), riverTexture));
+    loads.push_back(StoreResult(SoundDevice.LoadSound("Assets/Sounds/intro.wav"), sound));
+    loads.push_back(StoreResult(SoundDevice.CreateSource(), source));
+    co_await Core::Async::WhenAll(std::move(loads));
+
+    IntroSource = std::move(source);
+    if (IntroSource)
+    {
+        auto& openAlSource = dynamic_cast<Core::Sound::OpenAlSoundSource&>(*IntroSource);
+        Core::Sound::SoundSourceSettings settings;
+        settings.Gain = 2.0f;
+        settings.Looping = false;
+        openAlSource.Settings = settings;
+        // It follows nothing: the music plays from where the camera stands. The constant, not the
+        // camera's transform, which the main thread may be rewriting while this runs elsewhere.
+        Core::SharedTransform::Write(openAlSource.Transform(),
+                                     [](Core::Transform& transform) { transform.Position = CameraPosition; });
+    }
+    IntroSound = std::move(sound);
+
+    std::shared_ptr<Core::Rendering::IShader> shader =
+        co_await Renderer.LoadShaders("EngineShaders/default.vert", "EngineShaders/default.frag");
+    // On the render thread from here on.
+    Configure(environment, environmentTexture, shader);
+    Configure(spruce, spruceTexture, shader);
+    Configure(river, riverTexture, shader);
+}
+
+void GSIntro::Configure(const std::shared_ptr<Core::Rendering::Batch>& batch,
+                        const std::shared_ptr<Core::Rendering::OpenGlTexture>& texture,
+                        const std::shared_ptr<Core::Rendering::IShader>& shader)
+{
+    // A piece without its model or its texture is left out.
+    if (!batch || !texture)
+        return;
+    batch->Shader = shader;
+    batch->Texture = texture;
+    batch->PushToRenderer(Renderer);
+    SceneBatches.push_back(batch);
+}
+
+Task<> GSIntro::Begin()
+{
+    LitPass->Camera = Camera;
+    guiSubscription_ =
+        Core::Rendering::SkiaPass::SkiaDraw.Add([this](Core::Rendering::SkiaPass& pass) { OnGuiDraw(pass); });
+    updateSubscription_ = Renderer.BeforeRender.Add([this](double deltaSeconds) { OnUpdate(deltaSeconds); });
+    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
+        Renderer.Batches.insert(batch);
+
+    co_await SoundDevice.UseListener(Camera.get());
+    // On the sound thread.
+    if (IntroSound && IntroSource)
+        co_await SoundDevice.Play(IntroSource, IntroSound);
+}
+
+Task<> GSIntro::End()
+{
+    if (updateSubscription_)
+        Renderer.BeforeRender.Remove(*std::exchange(updateSubscription_, std::nullopt));
+    if (guiSubscription_)
+        Core::Rendering::SkiaPass::SkiaDraw.Remove(*std::exchange(guiSubscription_, std::nullopt));
+    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
+        Renderer.Batches.erase(batch);
+    if (IntroSource)
+        co_await SoundDevice.Stop(IntroSource);
+}
+
+void GSIntro::OnUpdate(double)
+{
+    if (Core::Input::InputKeyboardController::Pressed[GLFW_KEY_SPACE])
+        CallEnd.Raise(*this);
+}
+
+void GSIntro::OnGuiDraw(Core::Rendering::SkiaPass& pass)
+{
+    Core::Rendering::SkiaCanvas& canvas = *pass.Canvas;
+    for (const TitleText& text : Texts)
+        canvas.DrawText(text.Words, pass.AnchoredPoint(text.AnchorX, text.AnchorY),
+                        *pass.GetOrCreateFont("GrapeSoda", text.Size), text.Colour);
+}
+
+} // namespace Game::Vendrask::GameStates
