@@ -83,6 +83,11 @@ TEST_F(FogPass, DrawsNothingAndTouchesNoStateBeforeItsShaderHasLoaded)
     EXPECT_EQ(Integer(GL_DEPTH_TEST), GL_FALSE);
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(Lit->Fbo));
     EXPECT_EQ(fog.FullscreenBatch->Vao, 0u) << "pushed only once the shader is there";
+
+    // The set-up still runs on the pool and the render task: let it end before the renderer goes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fog.Configured && std::chrono::steady_clock::now() < deadline)
+        Subject.RenderTask.Heartbeat();
 }
 
 TEST_F(FogPass, FogsTheLitColourByItsDepthLeavesTheDepthAndRestoresTheDepthState)
