@@ -217,7 +217,7 @@ void GSFishPlay::OnUpdate(double deltaSeconds)
         const glm::vec3 position = transform.Position;
         Core::SharedTransform::Write(fish->Source->Transform(),
                                      [&](Core::Transform& source) { source.Position = position; });
-        if (Rules::HasLeft(transform.Position, transform.Direction))
+        if (Rules::HasLeft(transform.Position, transform.Direction, SideVector, BoxMin, BoxMax))
             RefreshFish(*fish);
         fish->OnUpdate(deltaSeconds);
     }
