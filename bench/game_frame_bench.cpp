@@ -2,7 +2,8 @@
 // (1) the time from process start to the first presented title frame;
 // (2) the mean and 95th-percentile frame time of the title and of a game with 32 fish;
 // (3) the floor of an empty frame (clear and swap of the 800 by 600 window);
-// and the ratios (2)/(3). Run from the runtime folder:
+// and the ratios (2)/(3). Beside the wall-clock times it shows the main thread's own processor time
+// per frame, which the rest of the machine's load disturbs far less. Run from the runtime folder:
 //   cd build/default/runtime && xvfb-run -a -s "-screen 0 1024x768x24" ../bench/game_frame_bench
 #include "engine/core/glfw_window.hpp"
 #include "engine/core/input/input_keyboard_controller.hpp"
@@ -66,7 +67,16 @@ struct FrameTimes
 {
     double Mean = 0.0;
     double P95 = 0.0;
+    // The main thread's processor time per frame.
+    double MainThreadMean = 0.0;
 };
+
+double MainThreadMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
 
 FrameTimes Measure(const std::function<void()>& frame)
 {
@@ -74,15 +84,17 @@ FrameTimes Measure(const std::function<void()>& frame)
         frame();
     std::vector<double> times;
     times.reserve(MeasuredFrames);
+    const double processorStart = MainThreadMilliseconds();
     for (int i = 0; i < MeasuredFrames; ++i)
     {
         const auto start = Clock::now();
         frame();
         times.push_back(Milliseconds(Clock::now() - start).count());
     }
+    const double processor = (MainThreadMilliseconds() - processorStart) / MeasuredFrames;
     std::sort(times.begin(), times.end());
     const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
-    return {mean, times[static_cast<std::size_t>(0.95 * static_cast<double>(times.size() - 1))]};
+    return {mean, times[static_cast<std::size_t>(0.95 * static_cast<double>(times.size() - 1))], processor};
 }
 
 void Frame(Core::SilkWindow& window)
@@ -139,11 +151,12 @@ int Run()
     std::printf("start-up: first title frame presented %.1f ms after main (%.1f ms after exec; the process "
                 "start time has 10 ms resolution)\n",
                 toTitle, toTitle + execToMain);
-    std::printf("%-28s %10s %10s %14s %14s\n", "frames (ms)", "mean", "p95", "mean / floor", "p95 / floor");
+    std::printf("%-28s %10s %10s %14s %14s %16s\n", "frames (ms)", "mean", "p95", "mean / floor",
+                "p95 / floor", "main thread cpu");
     const auto row = [&](const char* name, const FrameTimes& times)
     {
-        std::printf("%-28s %10.3f %10.3f %14.2f %14.2f\n", name, times.Mean, times.P95,
-                    times.Mean / empty.Mean, times.P95 / empty.P95);
+        std::printf("%-28s %10.3f %10.3f %14.2f %14.2f %16.3f\n", name, times.Mean, times.P95,
+                    times.Mean / empty.Mean, times.P95 / empty.P95, times.MainThreadMean);
     };
     row("title", title);
     row("fishing, 32 fish", fishing);

@@ -43,16 +43,17 @@ Placement DrawPlacement(IRandomSource& random)
     return Placement{position, glm::normalize(glm::vec3(m) - position), r > 0 ? CommonMode : RareMode};
 }
 
-bool IsInsideBox(const glm::vec3& position)
+bool IsInsideBox(const glm::vec3& position, const glm::vec3& boxMin, const glm::vec3& boxMax)
 {
-    return glm::all(glm::lessThan(BoxMin, position)) && glm::all(glm::lessThan(position, BoxMax));
+    return glm::all(glm::lessThan(boxMin, position)) && glm::all(glm::lessThan(position, boxMax));
 }
 
-bool HasLeft(const glm::vec3& position, const glm::vec3& heading)
+bool HasLeft(const glm::vec3& position, const glm::vec3& heading, const glm::vec3& sideVector,
+             const glm::vec3& boxMin, const glm::vec3& boxMax)
 {
     // NaN when position equals heading: the comparison below is then false.
     const glm::vec3 offset = glm::normalize(position - heading);
-    return glm::dot(SideVector, offset) < 0.0f && !IsInsideBox(position);
+    return glm::dot(sideVector, offset) < 0.0f && !IsInsideBox(position, boxMin, boxMax);
 }
 
 } // namespace Game::Vendrask::FishPlayRules

@@ -68,11 +68,12 @@ struct Placement
 Placement DrawPlacement(IRandomSource& random);
 
 // Strictly inside the box on all three axes.
-bool IsInsideBox(const glm::vec3& position);
+bool IsInsideBox(const glm::vec3& position, const glm::vec3& boxMin, const glm::vec3& boxMax);
 
 // A fish leaves the scene when it is outside the box and its offset from the point of its heading
 // vector points to the far side of the side vector. An undefined offset (position equal to the
 // heading) never leaves.
-bool HasLeft(const glm::vec3& position, const glm::vec3& heading);
+bool HasLeft(const glm::vec3& position, const glm::vec3& heading, const glm::vec3& sideVector,
+             const glm::vec3& boxMin, const glm::vec3& boxMax);
 
 } // namespace Game::Vendrask::FishPlayRules

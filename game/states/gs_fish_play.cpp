@@ -39,6 +39,40 @@ Core::Sound::OpenAlSoundSource& OpenAl(Core::Sound::ISoundSource& source)
     return dynamic_cast<Core::Sound::OpenAlSoundSource&>(source);
 }
 
+// The interface's fixed words and pictures, made once rather than every frame.
+const std::string InterfaceFont = "GrapeSoda";
+
+struct HudLook
+{
+    float AnchorX;
+    float AnchorY;
+    int Size;
+    std::uint32_t Colour;
+};
+
+struct HudText
+{
+    std::string Words;
+    HudLook Look;
+};
+
+struct HudImage
+{
+    std::string Path;
+    float AnchorX;
+    float AnchorY;
+};
+
+const HudLook ScoreLook{0.35f, 0.1f, 56, 0xFFFF0000u};
+const HudText ImpactText{"IMPACT ON SCORE", {0.04f, 0.04f, 18, 0xFFFFFFFFu}};
+const HudImage CommonIcon{"Assets/UI/t_r_tarv_1.png", 0.05f, 0.05f};
+const HudText CommonChangeText{"-1", {0.15f, 0.1f, 36, 0xFFFFFFFFu}};
+const HudImage RareIcon{"Assets/UI/t_r_tarv_2.png", 0.05f, 0.15f};
+const HudText RareChangeText{"+2", {0.15f, 0.2f, 36, 0xFFFFFFFFu}};
+const HudText ControlsText{"CONTROLS", {0.9f, 0.92f, 18, 0xFF808080u}};
+const HudText TurnKeysText{"MOUSE ARROWS", {0.85f, 0.95f, 18, 0xFF808080u}};
+const HudText MoveKeysText{"W A S D CLTR SPACE", {0.805f, 0.98f, 18, 0xFF808080u}};
+
 } // namespace
 
 GSFishPlay::GSFishPlay(Core::Rendering::Renderer& renderer, Core::Sound::OpenALSoundDevice& soundDevice,
@@ -183,7 +217,7 @@ void GSFishPlay::OnUpdate(double deltaSeconds)
         const glm::vec3 position = transform.Position;
         Core::SharedTransform::Write(fish->Source->Transform(),
                                      [&](Core::Transform& source) { source.Position = position; });
-        if (Rules::HasLeft(transform.Position, transform.Direction))
+        if (Rules::HasLeft(transform.Position, transform.Direction, SideVector, BoxMin, BoxMax))
             RefreshFish(*fish);
         fish->OnUpdate(deltaSeconds);
     }
@@ -199,20 +233,23 @@ void GSFishPlay::RefreshFish(FishObject& fish)
 void GSFishPlay::OnGuiDraw(Core::Rendering::SkiaPass& pass)
 {
     Core::Rendering::SkiaCanvas& canvas = *pass.Canvas;
-    const auto text = [&](const std::string& words, float ax, float ay, int size, std::uint32_t colour)
-    { canvas.DrawText(words, pass.AnchoredPoint(ax, ay), *pass.GetOrCreateFont("GrapeSoda", size), colour); };
-    const auto image = [&](const char* path, float ax, float ay)
-    { canvas.DrawImage(pass.LoadImage(path), pass.AnchoredPoint(ax, ay)); };
+    const auto text = [&](const std::string& words, const HudLook& look)
+    {
+        canvas.DrawText(words, pass.AnchoredPoint(look.AnchorX, look.AnchorY),
+                        *pass.GetOrCreateFont(InterfaceFont, look.Size), look.Colour);
+    };
+    const auto image = [&](const HudImage& picture)
+    { canvas.DrawImage(pass.LoadImage(picture.Path), pass.AnchoredPoint(picture.AnchorX, picture.AnchorY)); };
 
-    text("SCORE " + std::to_string(Score), 0.35f, 0.1f, 56, 0xFFFF0000u);
-    text("IMPACT ON SCORE", 0.04f, 0.04f, 18, 0xFFFFFFFFu);
-    image("Assets/UI/t_r_tarv_1.png", 0.05f, 0.05f);
-    text("-1", 0.15f, 0.1f, 36, 0xFFFFFFFFu);
-    image("Assets/UI/t_r_tarv_2.png", 0.05f, 0.15f);
-    text("+2", 0.15f, 0.2f, 36, 0xFFFFFFFFu);
-    text("CONTROLS", 0.9f, 0.92f, 18, 0xFF808080u);
-    text("MOUSE ARROWS", 0.85f, 0.95f, 18, 0xFF808080u);
-    text("W A S D CLTR SPACE", 0.805f, 0.98f, 18, 0xFF808080u);
+    text("SCORE " + std::to_string(Score), ScoreLook);
+    text(ImpactText.Words, ImpactText.Look);
+    image(CommonIcon);
+    text(CommonChangeText.Words, CommonChangeText.Look);
+    image(RareIcon);
+    text(RareChangeText.Words, RareChangeText.Look);
+    text(ControlsText.Words, ControlsText.Look);
+    text(TurnKeysText.Words, TurnKeysText.Look);
+    text(MoveKeysText.Words, MoveKeysText.Look);
 }
 
 } // namespace Game::Vendrask

@@ -44,16 +44,19 @@ Task<std::shared_ptr<Core::Rendering::Batch>> LoadModel(const char* path)
     co_return batch;
 }
 
+// Made once rather than every frame.
+const std::string InterfaceFont = "GrapeSoda";
+
 struct TitleText
 {
-    const char* Words;
+    std::string Words;
     float AnchorX;
     float AnchorY;
     int Size;
     std::uint32_t Colour;
 };
 
-constexpr std::array<TitleText, 5> Texts{{
+const std::array<TitleText, 5> Texts{{
     {"TARV", 0.35f, 0.2f, 128, 0xFFFF0000u},
     {"DO VEZ", 0.35f, 0.3f, 84, 0xFFFFA500u},
     {"ZEZAr", 0.35f, 0.4f, 100, 0xFF0000FFu},
@@ -170,7 +173,7 @@ void GSIntro::OnGuiDraw(Core::Rendering::SkiaPass& pass)
     Core::Rendering::SkiaCanvas& canvas = *pass.Canvas;
     for (const TitleText& text : Texts)
         canvas.DrawText(text.Words, pass.AnchoredPoint(text.AnchorX, text.AnchorY),
-                        *pass.GetOrCreateFont("GrapeSoda", text.Size), text.Colour);
+                        *pass.GetOrCreateFont(InterfaceFont, text.Size), text.Colour);
 }
 
 } // namespace Game::Vendrask::GameStates

@@ -1,6 +1,7 @@
 // Start-up and the switching between the title and the game, on the real game: renderer, window,
 // passes, OpenAL Soft.
 #include "running_game.hpp"
+#include "scripted_random.hpp"
 
 #include "engine/core/async/thread_pool.hpp"
 #include "engine/core/input/input_keyboard_controller.hpp"
@@ -148,17 +149,20 @@ TEST(GameSwitching, EveryGameStartsAfreshAndManySwitchesLeaveOneHandlerEachAndNo
     RunningGame& game = RunningGame::Get();
     Game::Vendrask::GSFishPlay& state = *game.App->GameplayState;
     Game::Vendrask::GameStates::GSIntro& title = *game.App->IntroState;
+    // Every placement lands at (25, 25, 1) heading for (1, 1, 1): fish that keep another heading
+    // were not placed anew.
+    state.Rng = std::make_unique<TestSupport::ScriptedRandom>();
+    const glm::vec3 placedHeading = glm::normalize(glm::vec3(1.0f) - glm::vec3(25.0f, 25.0f, 1.0f));
     for (int round = 0; round < 6; ++round)
     {
+        for (const auto& fish : state.Fish)
+            Core::SharedTransform::Place(fish->Transform(), fish->Transform().Position, {0.0f, 0.0f, 1.0f});
         game.StartGame();
         EXPECT_EQ(state.Score, 3) << round;
         EXPECT_EQ(game.PassKinds(), GamePasses) << round;
         EXPECT_EQ(BatchSet(*game.Renderer), GameBatches(state)) << round;
         for (const auto& fish : state.Fish)
-            EXPECT_GE(
-                std::max(std::abs(fish->Transform().Position.x), std::abs(fish->Transform().Position.y)),
-                2.0f)
-                << "placed anew, away from the camera";
+            EXPECT_EQ(fish->Transform().Direction, placedHeading) << "placed anew";
 
         EndGame(game);
         EXPECT_EQ(game.PassKinds(), TitlePasses) << round;

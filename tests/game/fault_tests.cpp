@@ -3,8 +3,6 @@
 #include "screen_checks.hpp"
 #include "wave_file.hpp"
 
-#include "tools/fbx_writer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -165,7 +163,9 @@ TEST(GameFaults, AMissingHudIconLeavesTheRestOfTheHud)
 TEST(GameFaults, AFishModelWithoutAMeshStopsTheLoadingButNotTheWindow)
 {
     RuntimeCopy folder;
-    Tools::WriteFbx(folder / "Assets/m_tarv.fbx", {});
+    // A model the importer reads (it knows the format from the content) without a single face: no
+    // mesh. An FBX scene without meshes would do as well, but the importer leaks on that one.
+    std::ofstream(folder / "Assets/m_tarv.fbx", std::ios::trunc) << "o fish\nv 0 0 0\n";
     GameRun game(folder);
     ExpectNoTitleButACleanClose(game, "gave no mesh");
 }

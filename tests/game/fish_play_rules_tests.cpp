@@ -109,7 +109,9 @@ TEST(FishPlayRules, AFishLeavesOnlyOutsideTheBoxAndOnTheFarSide)
         {{2.0f, 3.0f, -6.0f}, {2.0f, 3.0f, -6.0f}, false, "offset undefined"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Rules::HasLeft(c.Position, c.Heading), c.Leaves) << c.Why;
+        EXPECT_EQ(Rules::HasLeft(c.Position, c.Heading, Rules::SideVector, Rules::BoxMin, Rules::BoxMax),
+                  c.Leaves)
+            << c.Why;
 }
 
 TEST(FishPlayRules, TheSystemSourceStaysInItsRanges)

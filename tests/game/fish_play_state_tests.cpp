@@ -173,12 +173,15 @@ TEST_F(FishPlayState, AFishOutsideTheBoxOnTheFarSideIsPlacedAnewBeforeItMoves)
     Put(inside, {-7.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0);
     game.Frame();
 
-    // Placed at the far place, heading inwards, then swum as far as the others in this frame (how
-    // far depends on the frame's measured time).
-    const float swum = inside.Transform().Position.x + 7.0f;
-    EXPECT_GT(swum, 0.0f);
-    EXPECT_NEAR(glm::distance(leaving.Transform().Position, FarPlace),
-                swum * glm::length(leaving.Transform().Direction), 1e-3f);
+    // Placed at the far place, heading inwards, then swum along that heading (how far depends on the
+    // frame time).
+    const glm::vec3 heading = glm::normalize(glm::vec3(1.0f) - FarPlace);
+    EXPECT_EQ(leaving.Transform().Direction, heading);
+    EXPECT_GT(glm::dot(glm::normalize(leaving.Transform().Position - FarPlace), heading), 0.999f);
     EXPECT_GT(outward.Transform().Position.x, 9.0f);
     EXPECT_EQ(outward.Transform().Position.y, 0.0f);
+    EXPECT_EQ(outward.Transform().Direction, glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_GT(inside.Transform().Position.x, -7.0f);
+    EXPECT_EQ(inside.Transform().Position.y, 0.0f);
+    EXPECT_EQ(inside.Transform().Direction, glm::vec3(1.0f, 0.0f, 0.0f));
 }

@@ -70,24 +70,28 @@ class FogPass : public TestSupport::GpuTest
 
 TEST_F(FogPass, DrawsNothingAndTouchesNoStateBeforeItsShaderHasLoaded)
 {
-    RPFullscreenFog fog(Subject, Lit);
-    EXPECT_NE(fog.DebugGroup.Id, 0u);
-    EXPECT_EQ(fog.DebugGroup.Name, "Game_FullscreenFog");
+    auto fog = std::make_unique<RPFullscreenFog>(Subject, Lit);
+    EXPECT_NE(fog->DebugGroup.Id, 0u);
+    EXPECT_EQ(fog->DebugGroup.Name, "Game_FullscreenFog");
     Gl().Disable(GL_DEPTH_TEST);
     Lit->BindDraw(Subject);
 
-    const Core::Rendering::RenderPassStatistics statistics = fog.Draw(0.016, Batches);
-    EXPECT_FALSE(fog.Configured);
+    const Core::Rendering::RenderPassStatistics statistics = fog->Draw(0.016, Batches);
+    EXPECT_FALSE(fog->Configured);
     EXPECT_EQ(statistics.PassTime.count(), 0);
     EXPECT_EQ(statistics.BatchesDrawn, 0);
     EXPECT_EQ(Integer(GL_DEPTH_TEST), GL_FALSE);
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(Lit->Fbo));
-    EXPECT_EQ(fog.FullscreenBatch->Vao, 0u) << "pushed only once the shader is there";
+    EXPECT_EQ(fog->FullscreenBatch->Vao, 0u) << "pushed only once the shader is there";
 
-    // The set-up still runs on the pool and the render task: let it end before the renderer goes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fog.Configured && std::chrono::steady_clock::now() < deadline)
+    // A pass that goes before its shader arrives is left alone when the shader comes.
+    fog.reset();
+    // Loads of the same files started later: once they are done, the pass's own load is too.
+    const auto shader = ShaderFromFiles("EngineShaders/empty.vert", "Assets/Shaders/RPFullScreenFog.frag");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until)
         Subject.RenderTask.Heartbeat();
+    EXPECT_NE(shader, nullptr);
 }
 
 TEST_F(FogPass, FogsTheLitColourByItsDepthLeavesTheDepthAndRestoresTheDepthState)
