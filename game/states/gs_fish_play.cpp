@@ -192,16 +192,12 @@ void GSFishPlay::OnUpdate(double deltaSeconds)
         if (!touched && Rules::IsCatch(squaredDistance))
         {
             Touched.insert(fish.get());
-            if (fish->Mode() == Rules::CommonMode)
-            {
+            const std::uint8_t mode = fish->Mode();
+            if (mode == Rules::CommonMode)
                 SoundDevice.Play(EffectSource, DefaultCatchSound);
-                Score += Rules::CommonCatchChange;
-            }
-            else if (fish->Mode() == Rules::RareMode)
-            {
-                Score += Rules::RareCatchChange;
+            else if (mode == Rules::RareMode)
                 SoundDevice.Play(EffectSource, EliteCatchSound);
-            }
+            Score += Rules::CatchChange(mode);
             RefreshFish(*fish);
             if (Score <= 0)
             {
