@@ -120,6 +120,12 @@ glm::mat4 ViewMatrix(const Basis& basis, const glm::vec3& position)
                               {-glm::dot(position, r), -glm::dot(position, b), -glm::dot(position, u), 1.0f});
 }
 
+bool HasArea(glm::vec2 size)
+{
+    constexpr float smallest = std::numeric_limits<float>::denorm_min();
+    return std::abs(size.x) > smallest && std::abs(size.y) > smallest;
+}
+
 glm::mat4 Perspective(float fieldOfViewRadians, float aspect, float nearPlane, float farPlane)
 {
     const float s = 1.0f / std::tan(fieldOfViewRadians * 0.5f);

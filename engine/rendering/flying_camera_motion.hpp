@@ -45,6 +45,9 @@ void MouseRotation(glm::vec3& forward, float pitchLimit, const glm::vec3& right)
 // Maps a world point v to ((v - p)·right, (v - p)·back, (v - p)·up).
 glm::mat4 ViewMatrix(const Basis& basis, const glm::vec3& position);
 
+// False for a size with no area, as a minimised window reports: no aspect can be made of it.
+bool HasArea(glm::vec2 size);
+
 // Right-handed, depth mapped to [0, 1]; an infinite far plane is allowed. Checks nothing.
 glm::mat4 Perspective(float fieldOfViewRadians, float aspect, float nearPlane, float farPlane);
 
