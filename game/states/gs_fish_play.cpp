@@ -18,6 +18,8 @@
 #include "game/game_camera.hpp"
 #include "game/render_passes/rp_fullscreen_fog.hpp"
 #include "game/states/fish_play_rules.hpp"
+#include "game/states/frame_handlers.hpp"
+#include "game/states/scenery.hpp"
 #include "game/store_result.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -115,7 +117,7 @@ Task<> GSFishPlay::Initialize()
     std::shared_ptr<Core::Rendering::IShader> shader =
         co_await Renderer.LoadShaders("EngineShaders/default.vert", "EngineShaders/default.frag");
     // On the render thread from here on.
-    Configure(mapBatch, groundTexture, shader);
+    GameStates::Scenery::Configure(Renderer, SceneBatches, mapBatch, groundTexture, shader);
 
     co_await FishLoader::Load(Renderer, SoundDevice);
     std::vector<Task<std::shared_ptr<FishObject>>> creations;
@@ -124,18 +126,6 @@ Task<> GSFishPlay::Initialize()
         creations.push_back(FishObject::Create(Renderer, SoundDevice));
     std::vector<std::shared_ptr<FishObject>> fish = co_await Core::Async::WhenAll(std::move(creations));
     Fish.insert(Fish.end(), fish.begin(), fish.end());
-}
-
-void GSFishPlay::Configure(const std::shared_ptr<Core::Rendering::Batch>& batch,
-                           const std::shared_ptr<Core::Rendering::OpenGlTexture>& texture,
-                           const std::shared_ptr<Core::Rendering::IShader>& shader)
-{
-    if (!batch || !texture)
-        return;
-    batch->Shader = shader;
-    batch->Texture = texture;
-    batch->PushToRenderer(Renderer);
-    SceneBatches.push_back(batch);
 }
 
 Task<> GSFishPlay::Begin()
@@ -155,20 +145,16 @@ Task<> GSFishPlay::Begin()
         RefreshFish(*fish);
         Renderer.Batches.insert(fish->Batch);
     }
-    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
-        Renderer.Batches.insert(batch);
-    updateSubscription_ = Renderer.BeforeRender.Add([this](double deltaSeconds) { OnUpdate(deltaSeconds); });
-    guiSubscription_ =
-        Core::Rendering::SkiaPass::SkiaDraw.Add([this](Core::Rendering::SkiaPass& pass) { OnGuiDraw(pass); });
+    GameStates::Scenery::Show(Renderer.Batches, SceneBatches);
+    handlers_.Add(
+        Renderer, [this](double deltaSeconds) { OnUpdate(deltaSeconds); },
+        [this](Core::Rendering::SkiaPass& pass) { OnGuiDraw(pass); });
 }
 
 Task<> GSFishPlay::End()
 {
     Touched.clear();
-    if (updateSubscription_)
-        Renderer.BeforeRender.Remove(*std::exchange(updateSubscription_, std::nullopt));
-    if (guiSubscription_)
-        Core::Rendering::SkiaPass::SkiaDraw.Remove(*std::exchange(guiSubscription_, std::nullopt));
+    handlers_.Remove(Renderer);
     Renderer.RemovePass(ShadowPass);
     Renderer.RemovePass(FogPass);
     for (const std::shared_ptr<FishObject>& fish : Fish)
@@ -176,8 +162,7 @@ Task<> GSFishPlay::End()
         Renderer.Batches.erase(fish->Batch);
         SoundDevice.Stop(fish->Source);
     }
-    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
-        Renderer.Batches.erase(batch);
+    GameStates::Scenery::Hide(Renderer.Batches, SceneBatches);
     co_await SoundDevice.Stop(ThemeSource);
 }
 

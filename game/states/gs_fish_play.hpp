@@ -2,22 +2,20 @@
 
 #include "engine/core/event.hpp"
 #include "game/random_source.hpp"
+#include "game/states/frame_handlers.hpp"
 #include "game/states/game_state.hpp"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <unordered_set>
 #include <vector>
 
 namespace Core::Rendering
 {
 class Batch;
-class IShader;
 class LitPass;
-class OpenGlTexture;
 class Renderer;
 class ShadowPass;
 class SkiaPass;
@@ -90,12 +88,8 @@ class GSFishPlay final : public GameStates::IGameState
     void OnUpdate(double deltaSeconds);
     // The interface layer, on SkiaPass.SkiaDraw while active.
     void OnGuiDraw(Core::Rendering::SkiaPass& pass);
-    void Configure(const std::shared_ptr<Core::Rendering::Batch>& batch,
-                   const std::shared_ptr<Core::Rendering::OpenGlTexture>& texture,
-                   const std::shared_ptr<Core::Rendering::IShader>& shader);
 
-    std::optional<Core::EventSubscription> updateSubscription_;
-    std::optional<Core::EventSubscription> guiSubscription_;
+    GameStates::FrameHandlers handlers_;
 };
 
 } // namespace Game::Vendrask

@@ -14,6 +14,8 @@
 #include "engine/rendering/texture_loader.hpp"
 #include "engine/sound/openal_sound_device.hpp"
 #include "engine/sound/openal_sound_source.hpp"
+#include "game/states/frame_handlers.hpp"
+#include "game/states/scenery.hpp"
 #include "game/store_result.hpp"
 
 #define GLFW_INCLUDE_NONE
@@ -117,32 +119,18 @@ Task<> GSIntro::Initialize()
     std::shared_ptr<Core::Rendering::IShader> shader =
         co_await Renderer.LoadShaders("EngineShaders/default.vert", "EngineShaders/default.frag");
     // On the render thread from here on.
-    Configure(environment, environmentTexture, shader);
-    Configure(spruce, spruceTexture, shader);
-    Configure(river, riverTexture, shader);
-}
-
-void GSIntro::Configure(const std::shared_ptr<Core::Rendering::Batch>& batch,
-                        const std::shared_ptr<Core::Rendering::OpenGlTexture>& texture,
-                        const std::shared_ptr<Core::Rendering::IShader>& shader)
-{
-    // A piece without its model or its texture is left out.
-    if (!batch || !texture)
-        return;
-    batch->Shader = shader;
-    batch->Texture = texture;
-    batch->PushToRenderer(Renderer);
-    SceneBatches.push_back(batch);
+    Scenery::Configure(Renderer, SceneBatches, environment, environmentTexture, shader);
+    Scenery::Configure(Renderer, SceneBatches, spruce, spruceTexture, shader);
+    Scenery::Configure(Renderer, SceneBatches, river, riverTexture, shader);
 }
 
 Task<> GSIntro::Begin()
 {
     LitPass->Camera = Camera;
-    guiSubscription_ =
-        Core::Rendering::SkiaPass::SkiaDraw.Add([this](Core::Rendering::SkiaPass& pass) { OnGuiDraw(pass); });
-    updateSubscription_ = Renderer.BeforeRender.Add([this](double deltaSeconds) { OnUpdate(deltaSeconds); });
-    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
-        Renderer.Batches.insert(batch);
+    handlers_.Add(
+        Renderer, [this](double deltaSeconds) { OnUpdate(deltaSeconds); },
+        [this](Core::Rendering::SkiaPass& pass) { OnGuiDraw(pass); });
+    Scenery::Show(Renderer.Batches, SceneBatches);
 
     co_await SoundDevice.UseListener(Camera.get());
     // On the sound thread.
@@ -152,12 +140,8 @@ Task<> GSIntro::Begin()
 
 Task<> GSIntro::End()
 {
-    if (updateSubscription_)
-        Renderer.BeforeRender.Remove(*std::exchange(updateSubscription_, std::nullopt));
-    if (guiSubscription_)
-        Core::Rendering::SkiaPass::SkiaDraw.Remove(*std::exchange(guiSubscription_, std::nullopt));
-    for (const std::shared_ptr<Core::Rendering::Batch>& batch : SceneBatches)
-        Renderer.Batches.erase(batch);
+    handlers_.Remove(Renderer);
+    Scenery::Hide(Renderer.Batches, SceneBatches);
     if (IntroSource)
         co_await SoundDevice.Stop(IntroSource);
 }

@@ -1,19 +1,17 @@
 #pragma once
 
 #include "engine/core/event.hpp"
+#include "game/states/frame_handlers.hpp"
 #include "game/states/game_state.hpp"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace Core::Rendering
 {
 class Batch;
 class FlyingCamera;
-class IShader;
 class LitPass;
-class OpenGlTexture;
 class Renderer;
 class SkiaPass;
 } // namespace Core::Rendering
@@ -56,12 +54,8 @@ class GSIntro final : public IGameState
     // Raises CallEnd when Space went down since the last frame.
     void OnUpdate(double deltaSeconds);
     void OnGuiDraw(Core::Rendering::SkiaPass& pass);
-    void Configure(const std::shared_ptr<Core::Rendering::Batch>& batch,
-                   const std::shared_ptr<Core::Rendering::OpenGlTexture>& texture,
-                   const std::shared_ptr<Core::Rendering::IShader>& shader);
 
-    std::optional<Core::EventSubscription> updateSubscription_;
-    std::optional<Core::EventSubscription> guiSubscription_;
+    FrameHandlers handlers_;
 };
 
 } // namespace Game::Vendrask::GameStates
