@@ -3,6 +3,7 @@
 #include "engine/core/async/thread_pool.hpp"
 #include "engine/rendering/mesh_loader.hpp"
 #include "engine/rendering/texture_loader.hpp"
+#include "render_heartbeats.hpp"
 #include "renderer_fixture.hpp"
 #include "tests/support/temporary_directory.hpp"
 
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -90,15 +90,7 @@ class TextureLoaderTest : public TestSupport::RendererWithWindow
     // Runs the renderer's heartbeats on this thread, the render thread, until the load has ended.
     std::shared_ptr<OpenGlTexture> Finish(Core::Async::Task<std::shared_ptr<OpenGlTexture>> load)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!load.IsCompleted())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                throw std::runtime_error("the load did not finish");
-            Subject.RenderTask.Heartbeat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return Core::Async::SyncWait(std::move(load));
+        return TestSupport::FinishWithHeartbeats(Subject, std::move(load), "the load");
     }
 
     std::shared_ptr<OpenGlTexture> Load(const std::string& path)
