@@ -5,6 +5,7 @@
 #include "engine/rendering/texture_loader.hpp"
 #include "render_heartbeats.hpp"
 #include "renderer_fixture.hpp"
+#include "tests/support/occurrences.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 #include <glad/gl.h>
@@ -26,6 +27,7 @@ using Core::Rendering::OpenGlTexture;
 using Core::Rendering::TextureLoader;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
+using TestSupport::Occurrences;
 
 namespace
 {
@@ -44,14 +46,6 @@ std::string Png(int width, int height, const std::vector<Rgba>& pixels)
     if (stbi_write_png_to_func(append, &bytes, width, height, 4, pixels.data(), width * 4) == 0)
         throw std::runtime_error("cannot encode the test image");
     return bytes;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // Returns once every job posted to the shared pool before the call has finished: one job per
