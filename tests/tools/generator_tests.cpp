@@ -120,7 +120,7 @@ TEST(AssetConventions, MarkedTexelsLandWhereTheTextureCoordinatesSay)
 
 TEST(RuntimeFolder, HoldsTheInterfaceFontWithItsLicence)
 {
-    const std::filesystem::path fonts = std::filesystem::path(VD_RUNTIME_ASSETS) / "Fonts";
+    const std::filesystem::path fonts = RuntimeAssets / "Fonts";
     const std::string font = ReadFile(fonts / "GrapeSoda.ttf");
     ASSERT_GE(font.size(), 4u);
     EXPECT_EQ(font.substr(0, 4), std::string("\x00\x01\x00\x00", 4)) << "not a TrueType font";
