@@ -1,7 +1,7 @@
 #include <cmath>
-#include <numbers>
 #include <vector>
 
+#include "tools/angles.hpp"
 #include "tools/random.hpp"
 #include "tools/sounds.hpp"
 #include "tools/synth.hpp"
@@ -16,7 +16,6 @@ namespace
 using namespace Synth;
 
 constexpr int Rate = 22050;
-constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
 
 // A bubble: a sine whose pitch rises as it closes, with a quick swell and decay.
 Voice Bubble(float frequency, float seconds, float rise)

@@ -1,10 +1,10 @@
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include "tools/angles.hpp"
 #include "tools/fbx_writer.hpp"
 #include "tools/image.hpp"
 #include "tools/mesh_builder.hpp"
@@ -21,8 +21,6 @@ using glm::mix;
 using glm::vec2;
 using glm::vec3;
 using glm::vec4;
-
-constexpr float Pi = std::numbers::pi_v<float>;
 
 // The fish is 0.4 long: nose at y = 0.2, tail tip at y = -0.2; the body runs from the narrow
 // stalk before the tail (u = 0) to the nose (u = 1). The fish is mirror-symmetric in X.

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include "tools/angles.hpp"
 #include "tools/fbx_writer.hpp"
 #include "tools/image.hpp"
 #include "tools/mesh_builder.hpp"
@@ -22,8 +22,6 @@ using glm::mix;
 using glm::vec2;
 using glm::vec3;
 using glm::vec4;
-
-constexpr float Pi = std::numbers::pi_v<float>;
 
 // The player's camera stays inside -1..1 on every axis and the fish swim within about 25 units
 // of it; the riverbed lies well below both and reaches past them into the fog.
@@ -48,10 +46,7 @@ float BedHeight(vec2 p)
 
 vec3 BedNormal(vec2 p)
 {
-    constexpr float Step = 0.05f;
-    const float dx = BedHeight(p + vec2(Step, 0.0f)) - BedHeight(p - vec2(Step, 0.0f));
-    const float dy = BedHeight(p + vec2(0.0f, Step)) - BedHeight(p - vec2(0.0f, Step));
-    return glm::normalize(vec3(-dx, -dy, 2.0f * Step));
+    return HeightFieldNormal([](float x, float y) { return BedHeight(vec2(x, y)); }, p.x, p.y);
 }
 
 vec3 BedColour(vec2 p)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -69,6 +70,15 @@ struct GridVertex
 };
 
 glm::vec3 PolygonNormal(const std::vector<glm::vec3>& corners);
+
+// The normal of the ground z = height(x, y) at (x, y), from its slopes across a short step.
+template <typename HeightAt> glm::vec3 HeightFieldNormal(HeightAt height, float x, float y)
+{
+    constexpr float Step = 0.05f;
+    const float dx = height(x + Step, y) - height(x - Step, y);
+    const float dy = height(x, y + Step) - height(x, y - Step);
+    return glm::normalize(glm::vec3(-dx, -dy, 2.0f * Step));
+}
 
 template <typename UvOf> void AddTwoSided(MeshData& mesh, const std::vector<glm::vec3>& corners, UvOf uvOf)
 {

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
+
+#include "tools/angles.hpp"
 
 namespace Tools::Synth
 {
 
 namespace
 {
-
-constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;
 
 std::size_t SampleCount(int rate, float seconds)
 {
@@ -227,7 +226,7 @@ void Track::Add(std::size_t index, float l, float r)
 
 void Track::Mix(const Voice& voice, float start, float gain, float pan)
 {
-    const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+    const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * Pi / 4.0f;
     const float l = gain * std::cos(angle), r = gain * std::sin(angle);
     // A looping track takes a note that starts before its beginning from its end.
     auto first = static_cast<long>(std::floor(start * static_cast<float>(rate)));

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "tools/angles.hpp"
 #include "tools/image.hpp"
 #include "tools/noise.hpp"
 #include "tools/random.hpp"
@@ -115,8 +115,8 @@ std::vector<Spruce> Spruces()
         if (crowded)
             continue;
         const float height = random.Range(3.2f, 8.5f) * (d < 14.0f ? 0.8f : 1.0f);
-        spruces.push_back({glm::vec3(x, y, ground.Height - 0.15f), height, random.Below(4),
-                           random.Range(0.0f, 2.0f * std::numbers::pi_v<float>)});
+        spruces.push_back(
+            {glm::vec3(x, y, ground.Height - 0.15f), height, random.Below(4), random.Range(0.0f, TwoPi)});
     }
     return spruces;
 }

@@ -1,8 +1,8 @@
 #include <cmath>
-#include <numbers>
 
 #include <glm/geometric.hpp>
 
+#include "tools/angles.hpp"
 #include "tools/fbx_writer.hpp"
 #include "tools/mesh_builder.hpp"
 #include "tools/scenes.hpp"
@@ -20,15 +20,9 @@ using glm::vec3;
 using namespace TitleLayout;
 using namespace TitleTextures;
 
-constexpr float Pi = std::numbers::pi_v<float>;
-constexpr float Degree = Pi / 180.0f;
-
 vec3 GroundNormal(float x, float y)
 {
-    constexpr float Step = 0.05f;
-    const float dx = Ground(x + Step, y).Height - Ground(x - Step, y).Height;
-    const float dy = Ground(x, y + Step).Height - Ground(x, y - Step).Height;
-    return glm::normalize(vec3(-dx, -dy, 2.0f * Step));
+    return HeightFieldNormal([](float atX, float atY) { return Ground(atX, atY).Height; }, x, y);
 }
 
 MeshData GroundMesh(const Region& region)

@@ -1,11 +1,11 @@
 #include "tools/title_textures.hpp"
 
 #include <cmath>
-#include <numbers>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
+#include "tools/angles.hpp"
 #include "tools/noise.hpp"
 #include "tools/title_layout.hpp"
 
@@ -20,8 +20,6 @@ using glm::vec2;
 using glm::vec3;
 using glm::vec4;
 using namespace TitleLayout;
-
-constexpr float Degree = std::numbers::pi_v<float> / 180.0f;
 
 const vec3 Haze = Rgb(0x9DB4C4);
 
@@ -132,7 +130,7 @@ vec3 Needles(int variant, float s, float t)
     static const vec3 lights[SpruceVariants] = {Rgb(0x3F7338), Rgb(0x4F7F45), Rgb(0x5E7F33), Rgb(0x3C6A52)};
     const float v = static_cast<float>(variant);
     const float phase = s * 11.0f + 0.12f * std::sin(t * 7.0f + v);
-    const float lobe = 0.5f + 0.5f * std::cos(2.0f * std::numbers::pi_v<float> * phase);
+    const float lobe = 0.5f + 0.5f * std::cos(TwoPi * phase);
     // Branch tips catch the light toward the rim; the inside toward the trunk is shaded.
     float light = 0.25f + 0.55f * lobe * std::pow(1.0f - t, 0.6f);
     const float needle =

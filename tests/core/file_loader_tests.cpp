@@ -1,5 +1,6 @@
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/file_loader.hpp"
+#include "tests/support/occurrences.hpp"
 #include "tests/support/pool_stall.hpp"
 #include "tests/support/temporary_directory.hpp"
 
@@ -14,6 +15,7 @@
 using Core::FileLoader;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
+using TestSupport::Occurrences;
 
 namespace
 {
@@ -25,14 +27,6 @@ Core::Async::Task<LoadResult> LoadNotingThread(FileLoader& loader, std::thread::
     LoadResult result = co_await loader.Load();
     completedOn = std::this_thread::get_id();
     co_return result;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 } // namespace

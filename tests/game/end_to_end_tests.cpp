@@ -1,6 +1,7 @@
 // The game's executable started as a new user starts it, from a copy of its folder, looked at and
 // played through the X server, heard through OpenAL Soft's wave writer.
 #include "game_run.hpp"
+#include "game_run_checks.hpp"
 #include "screen_checks.hpp"
 #include "wave_file.hpp"
 
@@ -8,7 +9,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,27 +18,8 @@ using namespace TestSupport;
 namespace
 {
 
-// Generous: the sanitizer builds load the game many times more slowly.
-constexpr auto WindowPatience = 60s;
-constexpr auto LoadPatience = 240s;
-constexpr auto FramePatience = 60s;
-constexpr auto ClosePatience = 15s;
-
-// The scene below the title's texts and above its bottom line.
-constexpr Box TitleScene{0, 250, 800, 440};
 // The game's scene between the legend, the score and the controls.
 constexpr Box GameScene{0, 330, 800, 530};
-// The legend's icons have their top-left corners at (0.05, 0.05) and (0.05, 0.15) of the canvas.
-constexpr int IconLeft = 39;
-constexpr int CommonIconTop = 29;
-constexpr int RareIconTop = 89;
-
-std::string Saved(const Screenshot& shot, const std::string& name)
-{
-    const std::filesystem::path path = std::filesystem::current_path() / (name + ".ppm");
-    SavePpm(shot, path);
-    return "picture saved as " + path.string();
-}
 
 // The loudest piece of the first seconds of a sound file, to look for in a recording.
 MonoSound LoudPieceOf(const std::filesystem::path& file, double within, double length)
@@ -65,26 +46,20 @@ TEST(GameEndToEnd, TitleWithMusicThenSpaceStartsAGameThatMovesAndTheWindowCloses
 {
     RuntimeCopy folder;
     GameRun game(folder);
-    ASSERT_TRUE(game.WaitForWindow(WindowPatience)) << game.Process.Output();
-
-    const std::optional<Screenshot> title = game.WaitForScreen(ShowsTitle, LoadPatience);
-    ASSERT_TRUE(title.has_value()) << Saved(game.X.Capture(game.Window), "title_missing") << "\n"
-                                   << game.Process.Output();
-    EXPECT_LT(LargestColourShare(*title, TitleScene), 0.5)
-        << "a river scene under the texts; " << Saved(*title, "title_scene");
+    const Screenshot title = TitleOf(game);
+    ASSERT_GT(title.Width, 0);
+    EXPECT_LT(LargestColourShare(title, TitleScene), 0.5)
+        << "a river scene under the texts; " << Saved(title, "title_scene");
     // Let the title music play for a while.
     std::this_thread::sleep_for(3s);
 
-    game.Focus();
-    game.Hold("space");
-    const std::optional<Screenshot> hud = game.WaitForScreen(ShowsScore, FramePatience);
-    ASSERT_TRUE(hud.has_value()) << Saved(game.X.Capture(game.Window), "hud_missing") << "\n"
-                                 << game.Process.Output();
-    EXPECT_GT(IconMatch(*hud, folder / "Assets/UI/t_r_tarv_1.png", IconLeft, CommonIconTop), 0.9)
-        << Saved(*hud, "hud_icons");
-    EXPECT_GT(IconMatch(*hud, folder / "Assets/UI/t_r_tarv_2.png", IconLeft, RareIconTop), 0.9)
-        << Saved(*hud, "hud_icons");
-    EXPECT_LT(LargestColourShare(*hud, GameScene), 0.5) << Saved(*hud, "game_scene");
+    const Screenshot hud = HudOf(game);
+    ASSERT_GT(hud.Width, 0);
+    EXPECT_GT(IconMatch(hud, folder / "Assets/UI/t_r_tarv_1.png", IconLeft, CommonIconTop), 0.9)
+        << Saved(hud, "hud_icons");
+    EXPECT_GT(IconMatch(hud, folder / "Assets/UI/t_r_tarv_2.png", IconLeft, RareIconTop), 0.9)
+        << Saved(hud, "hud_icons");
+    EXPECT_LT(LargestColourShare(hud, GameScene), 0.5) << Saved(hud, "game_scene");
 
     // Swimming fish change a little of the picture; moving or turning the camera changes much of it.
     const Screenshot still = game.X.Capture(game.Window);
@@ -107,9 +82,7 @@ TEST(GameEndToEnd, TitleWithMusicThenSpaceStartsAGameThatMovesAndTheWindowCloses
     // Let the theme play for a while.
     std::this_thread::sleep_for(2s);
     const auto closing = std::chrono::steady_clock::now();
-    const std::optional<int> status = game.Close(ClosePatience);
-    ASSERT_TRUE(status.has_value()) << "still running after the close";
-    EXPECT_EQ(*status, 0) << game.Process.Output();
+    ASSERT_NO_FATAL_FAILURE(CloseCleanly(game));
     EXPECT_LT(std::chrono::steady_clock::now() - closing, ClosePatience);
 
     const MonoSound played = ReadMonoWav(game.SoundFile);

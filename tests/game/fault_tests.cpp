@@ -1,5 +1,6 @@
 // The executable on copies of its folder with something missing or broken, as a user might have it.
 #include "game_run.hpp"
+#include "game_run_checks.hpp"
 #include "screen_checks.hpp"
 #include "wave_file.hpp"
 
@@ -9,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,31 +20,8 @@ using namespace TestSupport;
 namespace
 {
 
-constexpr auto WindowPatience = 60s;
-constexpr auto LoadPatience = 240s;
-constexpr auto FramePatience = 60s;
-constexpr auto ClosePatience = 15s;
 // How long a test still watches for a title that must not come, once the game said why.
 constexpr auto NeverPatience = 3s;
-
-constexpr Box TitleScene{0, 250, 800, 440};
-
-std::string Saved(const Screenshot& shot, const std::string& name)
-{
-    const std::filesystem::path path = std::filesystem::current_path() / (name + ".ppm");
-    SavePpm(shot, path);
-    return "picture saved as " + path.string();
-}
-
-// The game started on the folder shows its title.
-Screenshot TitleOf(GameRun& game)
-{
-    EXPECT_TRUE(game.WaitForWindow(WindowPatience)) << game.Process.Output();
-    const std::optional<Screenshot> title = game.WaitForScreen(ShowsTitle, LoadPatience);
-    EXPECT_TRUE(title.has_value()) << Saved(game.X.Capture(game.Window), "no_title") << "\n"
-                                   << game.Process.Output();
-    return title.value_or(Screenshot{});
-}
 
 // Once the game has said why, the window runs on without showing the title and closes normally.
 void ExpectNoTitleButACleanClose(GameRun& game, const std::string& reason)
@@ -57,16 +34,7 @@ void ExpectNoTitleButACleanClose(GameRun& game, const std::string& reason)
     EXPECT_NE(game.Process.Output().find(reason), std::string::npos) << game.Process.Output();
     EXPECT_FALSE(game.WaitForScreen(ShowsTitle, NeverPatience).has_value());
     EXPECT_TRUE(game.Process.IsRunning());
-    const std::optional<int> status = game.Close(ClosePatience);
-    ASSERT_TRUE(status.has_value()) << "still running after the close";
-    EXPECT_EQ(*status, 0) << game.Process.Output();
-}
-
-void CloseCleanly(GameRun& game)
-{
-    const std::optional<int> status = game.Close(ClosePatience);
-    ASSERT_TRUE(status.has_value()) << "still running after the close";
-    EXPECT_EQ(*status, 0) << game.Process.Output();
+    CloseCleanly(game);
 }
 
 // A PCM WAV file with three channels of silence.
@@ -136,11 +104,7 @@ TEST(GameFaults, WithoutTheFishSoundTheGameRuns)
     std::filesystem::remove(folder / "Assets/Sounds/Fish.wav");
     GameRun game(folder);
     TitleOf(game);
-    game.Focus();
-    game.Hold("space");
-    EXPECT_TRUE(game.WaitForScreen(ShowsScore, FramePatience).has_value())
-        << Saved(game.X.Capture(game.Window), "no_hud") << "\n"
-        << game.Process.Output();
+    HudOf(game);
     CloseCleanly(game);
 }
 
@@ -150,13 +114,10 @@ TEST(GameFaults, AMissingHudIconLeavesTheRestOfTheHud)
     std::filesystem::remove(folder / "Assets/UI/t_r_tarv_1.png");
     GameRun game(folder);
     TitleOf(game);
-    game.Focus();
-    game.Hold("space");
-    const std::optional<Screenshot> hud = game.WaitForScreen(ShowsScore, FramePatience);
-    ASSERT_TRUE(hud.has_value()) << Saved(game.X.Capture(game.Window), "no_hud") << "\n"
-                                 << game.Process.Output();
-    EXPECT_GT(IconMatch(*hud, folder / "Assets/UI/t_r_tarv_2.png", 39, 89), 0.9)
-        << Saved(*hud, "hud_one_icon");
+    const Screenshot hud = HudOf(game);
+    ASSERT_GT(hud.Width, 0);
+    EXPECT_GT(IconMatch(hud, folder / "Assets/UI/t_r_tarv_2.png", IconLeft, RareIconTop), 0.9)
+        << Saved(hud, "hud_one_icon");
     CloseCleanly(game);
 }
 

@@ -98,10 +98,8 @@ TEST_F(FogPass, DrawsNothingAndTouchesNoStateBeforeItsShaderHasLoaded)
 TEST_F(FogPass, FogsTheLitColourByItsDepthLeavesTheDepthAndRestoresTheDepthState)
 {
     RPFullscreenFog fog(Subject, Lit);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fog.Configured && std::chrono::steady_clock::now() < deadline)
-        Subject.RenderTask.Heartbeat();
-    ASSERT_TRUE(fog.Configured);
+    TestSupport::HeartbeatsUntil(
+        Subject, [&] { return fog.Configured; }, "the fog pass's set-up");
     ASSERT_NE(fog.FogShader, nullptr);
     EXPECT_NE(fog.FullscreenBatch->Vao, 0u);
 

@@ -13,17 +13,7 @@ using namespace std::chrono_literals;
 
 RuntimeCopy::RuntimeCopy()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vd-game-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("could not make a temporary folder");
-    root_ = pattern;
-    std::filesystem::copy(VD_RUNTIME_DIR, root_, std::filesystem::copy_options::recursive);
-}
-
-RuntimeCopy::~RuntimeCopy()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    std::filesystem::copy(VD_RUNTIME_DIR, Root(), std::filesystem::copy_options::recursive);
 }
 
 std::filesystem::path GameRun::WriteSoundConfig(const RuntimeCopy& folder)

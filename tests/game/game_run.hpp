@@ -1,6 +1,7 @@
 #pragma once
 
 #include "child_process.hpp"
+#include "tests/support/temporary_directory.hpp"
 #include "x_connection.hpp"
 
 #include <chrono>
@@ -19,15 +20,12 @@ class RuntimeCopy
 {
   public:
     RuntimeCopy();
-    ~RuntimeCopy();
-    RuntimeCopy(const RuntimeCopy&) = delete;
-    RuntimeCopy& operator=(const RuntimeCopy&) = delete;
 
-    const std::filesystem::path& Root() const { return root_; }
-    std::filesystem::path operator/(const std::string& relative) const { return root_ / relative; }
+    const std::filesystem::path& Root() const { return folder_.Path(); }
+    std::filesystem::path operator/(const std::string& relative) const { return Root() / relative; }
 
   private:
-    std::filesystem::path root_;
+    TemporaryDirectory folder_;
 };
 
 // The game's executable started from a runtime copy as a new user starts it, with OpenAL Soft

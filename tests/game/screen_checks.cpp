@@ -125,4 +125,11 @@ void SavePpm(const Screenshot& shot, const std::filesystem::path& path)
     file.write(reinterpret_cast<const char*>(shot.Rgb.data()), static_cast<std::streamsize>(shot.Rgb.size()));
 }
 
+std::string Saved(const Screenshot& shot, const std::string& name)
+{
+    const std::filesystem::path path = std::filesystem::current_path() / (name + ".ppm");
+    SavePpm(shot, path);
+    return "picture saved as " + path.string();
+}
+
 } // namespace TestSupport

@@ -32,6 +32,13 @@ inline constexpr Box ScoreWords{279, 10, 640, 62};
 inline constexpr int TitleRedAtLeast = 1500;
 inline constexpr int ScoreRedAtLeast = 600;
 
+// The scene below the title's texts and above its bottom line.
+inline constexpr Box TitleScene{0, 250, 800, 440};
+// The legend's icons have their top-left corners at (0.05, 0.05) and (0.05, 0.15) of the canvas.
+inline constexpr int IconLeft = 39;
+inline constexpr int CommonIconTop = 29;
+inline constexpr int RareIconTop = 89;
+
 // The title: red "TARV" above and to the right of (279, 119), and no other red.
 bool ShowsTitle(const Screenshot& shot);
 // The game's interface: red "SCORE ..." above and to the right of (279, 59), and no other red.
@@ -50,5 +57,7 @@ double ChangedShare(const Screenshot& before, const Screenshot& after, const Box
 
 // Writes the picture as a binary PPM file, to look at when a test fails.
 void SavePpm(const Screenshot& shot, const std::filesystem::path& path);
+// Saves the picture as "<name>.ppm" in the working folder and says where, for a failure message.
+std::string Saved(const Screenshot& shot, const std::string& name);
 
 } // namespace TestSupport

@@ -1,3 +1,4 @@
+#include "batch_vertex_shader.hpp"
 #include "engine/core/default_plane.hpp"
 #include "engine/core/matrices.hpp"
 #include "engine/rendering/batch.hpp"
@@ -11,23 +12,10 @@ using Core::Rendering::Renderer;
 using Core::Rendering::Vertex;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
+using TestSupport::BatchVertexShader;
 
 namespace
 {
-
-constexpr const char* PlainVertex = R"(#version 450 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec2 texCoord;
-uniform mat4 model;
-uniform mat4 u_view;
-uniform mat4 projection;
-out vec2 vTexCoord;
-void main()
-{
-    vTexCoord = texCoord;
-    gl_Position = projection * u_view * model * vec4(position, 1.0);
-}
-)";
 
 constexpr const char* TexCoordColour = R"(#version 450 core
 in vec2 vTexCoord;
@@ -133,7 +121,7 @@ TEST(FullscreenBatch, ViewsTheSharedQuadThroughAnIdentityPlacement)
 TEST_F(BatchTest, FullscreenQuadCoversTheViewportWithTexCoordOriginAtTheBottomLeft)
 {
     auto target = ColourTarget(64, 48, true);
-    auto shader = ShaderFromTexts(PlainVertex, TexCoordColour);
+    auto shader = ShaderFromTexts(BatchVertexShader, TexCoordColour);
     auto batch = Batch::CreateFullscreenMesh();
     batch->PushToRenderer(Subject);
     Gl().Enable(GL_DEPTH_TEST);
@@ -163,7 +151,7 @@ TEST_F(BatchTest, FullscreenQuadCoversTheViewportWithTexCoordOriginAtTheBottomLe
 TEST_F(BatchTest, MatricesPlaceTheBatchModelFirst)
 {
     auto target = ColourTarget(64, 64);
-    auto shader = ShaderFromTexts(PlainVertex, White);
+    auto shader = ShaderFromTexts(BatchVertexShader, White);
     Geometry square = Square({0.0f, 0.0f}, {0.5f, 0.5f});
     auto batch = Pushed({square.MakeMesh()});
     const auto lit = [&](int x, int y) { return PixelAt(*target, x, y)[0] == 255; };
@@ -295,7 +283,7 @@ TEST_F(BatchTest, PushedBatchRefusesMeshesAndPushesUntilDisposed)
 TEST_F(BatchTest, DrawForAnotherRendererDoesNothing)
 {
     auto target = ColourTarget(16, 16);
-    auto shader = ShaderFromTexts(PlainVertex, White);
+    auto shader = ShaderFromTexts(BatchVertexShader, White);
     auto batch = Batch::CreateFullscreenMesh();
     batch->PushToRenderer(Subject);
     Renderer other;
@@ -316,7 +304,7 @@ TEST_F(BatchTest, DrawForAnotherRendererDoesNothing)
 TEST_F(BatchTest, DrawUploadsTheMatricesAndUnbindsTheArray)
 {
     auto target = ColourTarget(16, 16);
-    auto shader = ShaderFromTexts(PlainVertex, White);
+    auto shader = ShaderFromTexts(BatchVertexShader, White);
     auto batch = Batch::CreateFullscreenMesh();
     batch->PushToRenderer(Subject);
 

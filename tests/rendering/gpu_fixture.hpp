@@ -1,22 +1,19 @@
 #pragma once
 
-#include "engine/core/async/sync_wait.hpp"
 #include "engine/core/async/task.hpp"
 #include "engine/rendering/framebuffer.hpp"
 #include "engine/rendering/i_shader.hpp"
 #include "engine/rendering/renderer.hpp"
+#include "render_heartbeats.hpp"
 #include "renderer_fixture.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 #include <glad/gl.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace TestSupport
@@ -46,15 +43,7 @@ class GpuTest : public RendererWithWindow
     // Runs the render thread's heartbeats until the task has ended, then gives its result.
     template <typename T> T Finish(Core::Async::Task<T> task)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!task.IsCompleted())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                throw std::runtime_error("the task did not finish");
-            Subject.RenderTask.Heartbeat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return Core::Async::SyncWait(std::move(task));
+        return FinishWithHeartbeats(Subject, std::move(task));
     }
 
     // A shader from source texts, written to files and loaded the way the game loads its own.

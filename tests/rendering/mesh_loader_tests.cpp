@@ -3,6 +3,7 @@
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/unmanaged_memory.hpp"
 #include "engine/rendering/mesh_loader.hpp"
+#include "tests/support/occurrences.hpp"
 #include "tests/support/pool_stall.hpp"
 #include "tests/support/temporary_directory.hpp"
 
@@ -20,6 +21,7 @@ using Core::Rendering::MeshLoader;
 using Core::Rendering::Vertex;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
+using TestSupport::Occurrences;
 
 namespace
 {
@@ -35,14 +37,6 @@ std::shared_ptr<Batch> LoadFile(const std::string& path)
     MeshLoader loader;
     loader.Path = path;
     return Core::Async::SyncWait(loader.Load());
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // The index block behind a mesh's view: its slots are three per imported face.

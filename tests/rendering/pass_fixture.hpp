@@ -14,12 +14,9 @@
 #include <glm/glm.hpp>
 
 #include <array>
-#include <chrono>
 #include <list>
 #include <memory>
 #include <span>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace TestSupport
@@ -73,14 +70,8 @@ class PassTest : public GpuTest
     // Runs the render thread's heartbeats until the pass's set-up has linked its shader, or tried.
     void FinishSetUp(const Core::Rendering::ShadowPass& pass)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pass.Shader->Stages.empty())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                throw std::runtime_error("the shadow pass's set-up did not finish");
-            Subject.RenderTask.Heartbeat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        HeartbeatsUntil(
+            Subject, [&] { return !pass.Shader->Stages.empty(); }, "the shadow pass's set-up");
     }
 
     // The faces as one pushed batch, placed by identity (a default placement is a mirror image),

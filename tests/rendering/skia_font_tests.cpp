@@ -1,6 +1,6 @@
 #include "engine/rendering/skia_canvas.hpp"
 #include "engine/rendering/skia_pass.hpp"
-#include "skia_test_files.hpp"
+#include "tests/support/temporary_directory.hpp"
 
 #include <cairo-ft.h>
 #include <gtest/gtest.h>
@@ -43,8 +43,8 @@ struct CacheSizes
 
 TEST(SkiaFonts, UnloadableFontsAreLoggedAndLeaveTheCachesAlone)
 {
-    ScratchFolder folder;
-    const std::string missing = folder.File("Missing.ttf");
+    TestSupport::TemporaryDirectory folder;
+    const std::string missing = folder.PathOf("Missing.ttf");
     const std::string notAFont = folder.Write("Broken.ttf", "this is no font");
     struct Case
     {
@@ -53,7 +53,7 @@ TEST(SkiaFonts, UnloadableFontsAreLoggedAndLeaveTheCachesAlone)
     };
     for (const Case& c : {Case{missing, "Font file not found: " + missing},
                           Case{notAFont, "Failed to load font from: " + notAFont},
-                          Case{folder.File(""), "Font file not found: " + folder.File("")}})
+                          Case{folder.PathOf(""), "Font file not found: " + folder.PathOf("")}})
     {
         const CacheSizes before;
         CaptureStdout();

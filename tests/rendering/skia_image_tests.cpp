@@ -1,8 +1,11 @@
 #include "engine/rendering/skia_canvas.hpp"
 #include "engine/rendering/skia_pass.hpp"
 #include "skia_test_files.hpp"
+#include "tests/support/temporary_directory.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using Core::Rendering::SkiaBitmap;
 using Core::Rendering::SkiaCanvas;
@@ -19,24 +22,29 @@ std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y)
 
 const std::vector<std::uint8_t> OpaqueBlue2x2 = {0, 0, 255, 255, 0, 0, 255, 255,
                                                  0, 0, 255, 255, 0, 0, 255, 255};
+
+// A failed load leaves nothing behind: once a picture is at the path, the next call reads it.
+void ExpectTheFailureForgottenOnceThePictureIsThere(const std::string& path)
+{
+    EXPECT_FALSE(SkiaPass::Images().contains(path));
+    WritePng(path, 2, 2, OpaqueBlue2x2);
+    EXPECT_NE(SkiaPass::LoadImage(path), nullptr);
+}
 } // namespace
 
 TEST(SkiaImages, MissingFileIsLookedForOnEveryCall)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("late.png");
+    TestSupport::TemporaryDirectory folder;
+    const std::string path = folder.PathOf("late.png");
     EXPECT_EQ(SkiaPass::LoadImage(path), nullptr);
     EXPECT_EQ(SkiaPass::LoadImage(path), nullptr);
-    EXPECT_FALSE(SkiaPass::Images().contains(path));
-
-    WritePng(path, 2, 2, OpaqueBlue2x2);
-    EXPECT_NE(SkiaPass::LoadImage(path), nullptr);
+    ExpectTheFailureForgottenOnceThePictureIsThere(path);
 }
 
 TEST(SkiaImages, AFileIsReadOnceAndItsBitmapShared)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("fish.png");
+    TestSupport::TemporaryDirectory folder;
+    const std::string path = folder.PathOf("fish.png");
     WritePng(path, 2, 2, OpaqueBlue2x2);
     SkiaBitmap* bitmap = SkiaPass::LoadImage(path);
     ASSERT_NE(bitmap, nullptr);
@@ -52,7 +60,7 @@ TEST(SkiaImages, AFileIsReadOnceAndItsBitmapShared)
 
 TEST(SkiaImages, UndecodableFileFailsWithTheDecoderReasonAndIsTriedAgain)
 {
-    ScratchFolder folder;
+    TestSupport::TemporaryDirectory folder;
     const std::string path = folder.Write("broken.png", "not a png at all");
     try
     {
@@ -66,18 +74,15 @@ TEST(SkiaImages, UndecodableFileFailsWithTheDecoderReasonAndIsTriedAgain)
         EXPECT_EQ(message.rfind(head, 0), 0u) << message;
         EXPECT_GT(message.size(), head.size()) << "the reason follows";
     }
-    EXPECT_FALSE(SkiaPass::Images().contains(path));
-
-    WritePng(path, 2, 2, OpaqueBlue2x2);
-    EXPECT_NE(SkiaPass::LoadImage(path), nullptr);
+    ExpectTheFailureForgottenOnceThePictureIsThere(path);
 }
 
 // The decoded pixels have straight alpha; Cairo composites premultiplied ones, so colours are
 // multiplied by alpha on load. Opaque pixels come through unchanged.
 TEST(SkiaImages, PixelsArePremultipliedNativeArgb)
 {
-    ScratchFolder folder;
-    const std::string path = folder.File("mixed.png");
+    TestSupport::TemporaryDirectory folder;
+    const std::string path = folder.PathOf("mixed.png");
     WritePng(path, 3, 1, {10, 20, 30, 255, 255, 0, 0, 128, 200, 100, 50, 0});
     SkiaBitmap* bitmap = SkiaPass::LoadImage(path);
     ASSERT_NE(bitmap, nullptr);

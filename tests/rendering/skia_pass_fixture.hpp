@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace SkiaPassTesting
@@ -97,6 +98,18 @@ class InterfaceFrames : public testing::Test
     void OnDraw(std::function<void(Core::Rendering::SkiaPass&)> handler)
     {
         handlers_.push_back(Core::Rendering::SkiaPass::SkiaDraw.Add(std::move(handler)));
+    }
+
+    // Draws a red square at the canvas's top-left corner, then throws while `fail` is set.
+    void OnDrawRedSquareFailingWhile(const bool& fail)
+    {
+        OnDraw(
+            [&fail](Core::Rendering::SkiaPass& pass)
+            {
+                pass.Canvas->FillRect(0, 0, 100, 100, 0xFFFF0000);
+                if (fail)
+                    throw std::runtime_error("handler broke");
+            });
     }
 
     void ReadBack()

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 using Core::Rendering::SkiaPass;
@@ -108,13 +107,7 @@ TEST_F(InterfaceFrames, ThrowingHandlerLeavesTheDebugGroupsBalancedAndTheNextFra
 {
     ASSERT_TRUE(WaitConfigured());
     bool fail = true;
-    OnDraw(
-        [&](SkiaPass& pass)
-        {
-            pass.Canvas->FillRect(0, 0, 100, 100, 0xFFFF0000);
-            if (fail)
-                throw std::runtime_error("handler broke");
-        });
+    OnDrawRedSquareFailingWhile(fail);
     int after = 0;
     Renderer.AfterRender.Add([&](double) { ++after; });
 

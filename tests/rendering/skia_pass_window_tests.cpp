@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
-using Core::Rendering::SkiaPass;
 using SkiaPassTesting::InterfaceFrames;
 using SkiaPassTesting::Rgb;
 using testing::internal::CaptureStdout;
@@ -16,13 +13,7 @@ using testing::internal::GetCapturedStdout;
 TEST_F(InterfaceFrames, WindowShowsTheInterfaceUprightAndSkipsAFailedFrame)
 {
     bool fail = false;
-    OnDraw(
-        [&](SkiaPass& pass)
-        {
-            pass.Canvas->FillRect(0, 0, 100, 100, 0xFFFF0000);
-            if (fail)
-                throw std::runtime_error("handler broke");
-        });
+    OnDrawRedSquareFailingWhile(fail);
     ASSERT_TRUE(WaitConfigured());
     const auto shown = [this](int x, int y)
     { return TestSupport::XWindowPixel(Window->PlatformWindow(), x, y); };

@@ -1,5 +1,6 @@
 #include "skia_test_files.hpp"
 
+#include <gtest/gtest.h>
 #include <stb_image_write.h>
 
 void WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba)

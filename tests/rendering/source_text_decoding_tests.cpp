@@ -1,21 +1,15 @@
 #include "engine/rendering/source_text_decoding.hpp"
+#include "tests/support/bytes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using Core::Rendering::DecodeSourceText;
+using TestSupport::Bytes;
 
 namespace
 {
-
-std::vector<std::byte> Bytes(std::initializer_list<int> values)
-{
-    std::vector<std::byte> bytes;
-    for (const int value : values)
-        bytes.push_back(static_cast<std::byte>(value));
-    return bytes;
-}
 
 struct DecodingCase
 {

@@ -1,3 +1,4 @@
+#include "batch_vertex_shader.hpp"
 #include "engine/rendering/batch.hpp"
 #include "engine/rendering/framebuffer.hpp"
 #include "engine/rendering/opengl_texture.hpp"
@@ -9,6 +10,7 @@ using Core::Rendering::Batch;
 using Core::Rendering::Framebuffer;
 using Core::Rendering::OpenGlTexture;
 using Core::Rendering::Renderer;
+using TestSupport::BatchVertexShader;
 
 namespace
 {
@@ -38,20 +40,6 @@ class TextureTest : public TestSupport::GpuTest
         return size;
     }
 };
-
-constexpr const char* SamplingVertex = R"(#version 450 core
-layout(location = 0) in vec3 position;
-layout(location = 2) in vec2 texCoord;
-uniform mat4 model;
-uniform mat4 u_view;
-uniform mat4 projection;
-out vec2 vTexCoord;
-void main()
-{
-    vTexCoord = texCoord;
-    gl_Position = projection * u_view * model * vec4(position, 1.0);
-}
-)";
 
 // Samples the texture over twice its own extent, centred: a quarter of the way in on each side
 // lies outside it.
@@ -112,7 +100,7 @@ TEST_F(TextureTest, TextureHoldsItsPixelsWithFixedSampling)
 
     // Sampled over twice its extent: nearest texels inside, white outside.
     auto target = ColourTarget(8, 8);
-    auto shader = ShaderFromTexts(SamplingVertex, WideSampling);
+    auto shader = ShaderFromTexts(BatchVertexShader, WideSampling);
     auto batch = Batch::CreateFullscreenMesh();
     batch->PushToRenderer(Subject);
     Clear(*target);
@@ -136,7 +124,7 @@ TEST_F(TextureTest, BindSetsUnitTextureAndSamplerForTheOwnerOnly)
 {
     OpenGlTexture first(Subject, glm::vec2(1, 1), {}, GL_RGBA, GL_RGBA8);
     OpenGlTexture second(Subject, glm::vec2(1, 1), {}, GL_RGBA, GL_RGBA8);
-    auto shader = ShaderFromTexts(SamplingVertex, WideSampling);
+    auto shader = ShaderFromTexts(BatchVertexShader, WideSampling);
     Subject.Shader(shader);
     const GLuint program = shader->ProgramFor(Subject)->Id;
     const auto sampler = [&]

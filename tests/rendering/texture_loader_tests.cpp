@@ -3,7 +3,9 @@
 #include "engine/core/async/thread_pool.hpp"
 #include "engine/rendering/mesh_loader.hpp"
 #include "engine/rendering/texture_loader.hpp"
+#include "render_heartbeats.hpp"
 #include "renderer_fixture.hpp"
+#include "tests/support/occurrences.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 #include <glad/gl.h>
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,7 @@ using Core::Rendering::OpenGlTexture;
 using Core::Rendering::TextureLoader;
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
+using TestSupport::Occurrences;
 
 namespace
 {
@@ -44,14 +46,6 @@ std::string Png(int width, int height, const std::vector<Rgba>& pixels)
     if (stbi_write_png_to_func(append, &bytes, width, height, 4, pixels.data(), width * 4) == 0)
         throw std::runtime_error("cannot encode the test image");
     return bytes;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 // Returns once every job posted to the shared pool before the call has finished: one job per
@@ -90,15 +84,7 @@ class TextureLoaderTest : public TestSupport::RendererWithWindow
     // Runs the renderer's heartbeats on this thread, the render thread, until the load has ended.
     std::shared_ptr<OpenGlTexture> Finish(Core::Async::Task<std::shared_ptr<OpenGlTexture>> load)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!load.IsCompleted())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                throw std::runtime_error("the load did not finish");
-            Subject.RenderTask.Heartbeat();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return Core::Async::SyncWait(std::move(load));
+        return TestSupport::FinishWithHeartbeats(Subject, std::move(load), "the load");
     }
 
     std::shared_ptr<OpenGlTexture> Load(const std::string& path)

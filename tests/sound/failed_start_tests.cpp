@@ -1,4 +1,5 @@
 #include "engine/sound/child_process.hpp"
+#include "tests/support/occurrences.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 using Core::Sound::ChildProcessResult;
 using Core::Sound::RunChildProcess;
+using TestSupport::Occurrences;
 
 namespace
 {
@@ -29,14 +31,6 @@ const std::string Outcomes = "CreateSource before: waiting\n"
                              "UseListener: waiting\n"
                              "Stop: waiting\n";
 
-std::size_t Count(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 } // namespace
 
 TEST(FailedStart, WithoutADeviceOperationsWaitAndTheProcessStillEndsCleanly)
@@ -44,7 +38,7 @@ TEST(FailedStart, WithoutADeviceOperationsWaitAndTheProcessStillEndsCleanly)
     // OpenAL Soft finds no output of that name.
     const ChildProcessResult result = RunProbe({"ALSOFT_DRIVERS=vd-no-such-output"});
     EXPECT_EQ(result.ExitCode, 0) << result.StandardOutput << result.StandardError;
-    EXPECT_EQ(Count(result.StandardOutput, "#[ERROR] Cant create OpenAL new device#\n"), 1u)
+    EXPECT_EQ(Occurrences(result.StandardOutput, "#[ERROR] Cant create OpenAL new device#\n"), 1u)
         << result.StandardOutput;
     EXPECT_NE(result.StandardOutput.find(Outcomes), std::string::npos) << result.StandardOutput;
 }
@@ -54,7 +48,7 @@ TEST(FailedStart, WithoutOpenAlsEntryPointsOperationsWaitAndTheProcessStillEndsC
     // A library named like OpenAL Soft, found first, that lacks its entry points.
     const ChildProcessResult result = RunProbe({std::string("LD_LIBRARY_PATH=") + VD_FAKE_OPENAL_DIR});
     EXPECT_EQ(result.ExitCode, 0) << result.StandardOutput << result.StandardError;
-    EXPECT_EQ(Count(result.StandardOutput, "#[ERROR] Cant create OpenAL context#\n"), 1u)
+    EXPECT_EQ(Occurrences(result.StandardOutput, "#[ERROR] Cant create OpenAL context#\n"), 1u)
         << result.StandardOutput;
     EXPECT_NE(result.StandardOutput.find(Outcomes), std::string::npos) << result.StandardOutput;
 }

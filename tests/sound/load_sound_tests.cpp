@@ -1,7 +1,6 @@
-#include "tests/sound/al_queries.hpp"
+#include "tests/sound/device_fixture.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/sound_thread.hpp"
-#include "tests/sound/temp_folder.hpp"
 #include "tests/sound/tone_files.hpp"
 #include "tests/sound/wav_builder.hpp"
 
@@ -34,22 +33,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-class LoadingSounds : public testing::Test
+class LoadingSounds : public SoundTests::DeviceTest
 {
   protected:
-    TempFolder folder;
-    std::unique_ptr<OpenALSoundDevice> device_ = std::make_unique<OpenALSoundDevice>();
-    OpenALSoundDevice& device = *device_;
-    // Opened on the sound thread, after the device has opened OpenAL: one thread runs its set-up.
-    AlQueries al = OnSoundThread(device, [] { return AlQueries(); });
-
-    std::string PathOf(const std::string& name) const { return (folder.Path() / name).string(); }
-
-    std::shared_ptr<OpenAlSound> Load(const std::string& path)
-    {
-        return std::dynamic_pointer_cast<OpenAlSound>(SyncWait(device.LoadSound(path)));
-    }
-
     // Buffer names OpenAL has in use; a fresh device hands out small ones.
     std::vector<std::uint32_t> BuffersInUse()
     {
@@ -119,7 +105,7 @@ class LoadedLayouts : public LoadingSounds, public testing::WithParamInterface<L
 
 TEST_F(LoadingSounds, SamePathTwiceGivesTheCachedSoundAtOnce)
 {
-    const std::string path = WriteTone(PathOf("tone.wav"), Tone{.Seconds = 0.5}).string();
+    const std::string path = WriteTone(folder.PathOf("tone.wav"), Tone{.Seconds = 0.5}).string();
     const std::shared_ptr<OpenAlSound> first = Load(path);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->Buffer, 0u);
@@ -133,9 +119,9 @@ TEST_F(LoadingSounds, SamePathTwiceGivesTheCachedSoundAtOnce)
 
 TEST_F(LoadingSounds, EmptyPathAndMissingFilesGiveNewEmptySoundsAtOnce)
 {
-    const std::string missing = PathOf("missing.wav");
+    const std::string missing = folder.PathOf("missing.wav");
     std::vector<std::shared_ptr<OpenAlSound>> sounds;
-    for (const std::string& path : {std::string(), missing, missing, PathOf("missing.ogg")})
+    for (const std::string& path : {std::string(), missing, missing, folder.PathOf("missing.ogg")})
     {
         Core::Async::Task<std::shared_ptr<ISound>> load = device.LoadSound(path);
         ASSERT_TRUE(load.IsCompleted()) << "'" << path << "'";
@@ -147,13 +133,13 @@ TEST_F(LoadingSounds, EmptyPathAndMissingFilesGiveNewEmptySoundsAtOnce)
     }
     EXPECT_NE(sounds[1], sounds[2]) << "empty sounds are never cached";
     EXPECT_FALSE(sounds[1]->Equals(sounds[2].get()));
-    EXPECT_FALSE(fs::exists(PathOf("missing.wav"))) << "nothing was converted";
+    EXPECT_FALSE(fs::exists(folder.PathOf("missing.wav"))) << "nothing was converted";
 }
 
 TEST_P(LoadedLayouts, FillOneBufferWithWholeSixteenBitFrames)
 {
     const LayoutCase& c = GetParam();
-    const std::string path = PathOf("layout.wav");
+    const std::string path = folder.PathOf("layout.wav");
     WriteFile(path, c.File);
 
     CaptureStdout();
@@ -198,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoadingSounds, RefusedFilesFailTheLoadAndLeaveNothingBehind)
 {
-    const std::string path = PathOf("refused.wav");
+    const std::string path = folder.PathOf("refused.wav");
     struct Refusal
     {
         WavBuilder File;
@@ -244,7 +230,7 @@ TEST_F(LoadingSounds, RefusedFilesFailTheLoadAndLeaveNothingBehind)
 
 TEST_F(LoadingSounds, OverlappingLoadsOfOnePathShareOneSoundAndOneBuffer)
 {
-    const std::string path = WriteTone(PathOf("twice.wav"), Tone{}).string();
+    const std::string path = WriteTone(folder.PathOf("twice.wav"), Tone{}).string();
 
     // Both loads miss the cache while the sound thread is held, so both read and upload the file.
     std::binary_semaphore held{0};
@@ -270,7 +256,7 @@ TEST_F(LoadingSounds, OverlappingLoadsOfOnePathShareOneSoundAndOneBuffer)
 
 TEST_F(LoadingSounds, UnloadDeletesTheBufferAndForgetsThePath)
 {
-    const std::string path = WriteTone(PathOf("unloaded.wav"), Tone{}).string();
+    const std::string path = WriteTone(folder.PathOf("unloaded.wav"), Tone{}).string();
     const std::shared_ptr<OpenAlSound> first = Load(path);
     const std::uint32_t firstBuffer = first->Buffer;
 
@@ -287,8 +273,8 @@ TEST_F(LoadingSounds, UnloadDeletesTheBufferAndForgetsThePath)
 
 TEST_F(LoadingSounds, OtherFormatsAreConvertedOnceAndCachedUnderTheGivenPath)
 {
-    const std::string ogg = PathOf("x.ogg");
-    const std::string wav = PathOf("x.wav");
+    const std::string ogg = folder.PathOf("x.ogg");
+    const std::string wav = folder.PathOf("x.wav");
     MakeTone(ogg, 2);
 
     const std::shared_ptr<OpenAlSound> converted = Load(ogg);
@@ -313,9 +299,9 @@ TEST_F(LoadingSounds, OtherFormatsAreConvertedOnceAndCachedUnderTheGivenPath)
 
 TEST_F(LoadingSounds, UpperCaseWavExtensionGoesThroughTheConversion)
 {
-    const std::string upper = PathOf("loud.WAV");
+    const std::string upper = folder.PathOf("loud.WAV");
     WriteTone(upper, Tone{.Channels = 2, .Seconds = 0.5});
     const std::shared_ptr<OpenAlSound> sound = Load(upper);
-    EXPECT_TRUE(fs::exists(PathOf("loud.wav"))) << "ffmpeg wrote the lower-case file beside it";
+    EXPECT_TRUE(fs::exists(folder.PathOf("loud.wav"))) << "ffmpeg wrote the lower-case file beside it";
     EXPECT_EQ(OnSoundThread(device, [&] { return al.BufferInt(sound->Buffer, AL_CHANNELS); }), 1);
 }

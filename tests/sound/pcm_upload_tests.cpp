@@ -1,5 +1,6 @@
 #include "engine/sound/not_supported_error.hpp"
 #include "engine/sound/pcm_upload.hpp"
+#include "tests/support/bytes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 using Core::Sound::NotSupportedError;
 using Core::Sound::PcmUpload;
 using Core::Sound::WavefrontFileData;
+using TestSupport::Bytes;
 
 namespace
 {
@@ -27,14 +29,6 @@ WavefrontFileData Scanned(std::uint16_t audioFormat, std::uint16_t channels, std
     wav.Format.BitsPerSample = bits;
     wav.Data = data;
     return wav;
-}
-
-std::vector<std::byte> Bytes(std::initializer_list<int> values)
-{
-    std::vector<std::byte> bytes;
-    for (const int value : values)
-        bytes.push_back(static_cast<std::byte>(value));
-    return bytes;
 }
 
 std::vector<std::int16_t> Samples(std::span<const std::byte> bytes)

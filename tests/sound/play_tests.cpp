@@ -1,7 +1,5 @@
-#include "tests/sound/al_queries.hpp"
+#include "tests/sound/device_fixture.hpp"
 #include "tests/sound/sound_thread.hpp"
-#include "tests/sound/temp_folder.hpp"
-#include "tests/sound/tone_files.hpp"
 
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/async/task.hpp"
@@ -26,36 +24,17 @@ using SoundTests::Eventually;
 using SoundTests::ExpectNear;
 using SoundTests::OnSoundThread;
 using SoundTests::Placed;
-using SoundTests::Tone;
-using SoundTests::WriteTone;
 
 namespace
 {
 
 constexpr std::int64_t Forever = std::numeric_limits<std::int64_t>::max();
 
-class Playing : public testing::Test
+class Playing : public SoundTests::DeviceTest
 {
   protected:
-    TempFolder folder;
     // Objects that sources follow outlive the device, whose loop reads them.
     Placed fish;
-    std::unique_ptr<OpenALSoundDevice> device_ = std::make_unique<OpenALSoundDevice>();
-    OpenALSoundDevice& device = *device_;
-    // Opened on the sound thread, after the device has opened OpenAL: one thread runs its set-up.
-    AlQueries al = OnSoundThread(device, [] { return AlQueries(); });
-
-    std::shared_ptr<OpenAlSound> LoadTone(double seconds)
-    {
-        const std::string path = (folder.Path() / ("tone" + std::to_string(seconds) + ".wav")).string();
-        WriteTone(path, Tone{.Seconds = seconds});
-        return std::dynamic_pointer_cast<OpenAlSound>(SyncWait(device.LoadSound(path)));
-    }
-
-    std::shared_ptr<OpenAlSoundSource> NewSource()
-    {
-        return std::dynamic_pointer_cast<OpenAlSoundSource>(SyncWait(device.CreateSource()));
-    }
 
     std::optional<std::int64_t> Remaining(const OpenAlSoundSource& source)
     {
@@ -97,7 +76,7 @@ class Playing : public testing::Test
 
 TEST_F(Playing, SendsTheSettingsAndPlacementAsTheyWereAtTheCall)
 {
-    const auto sound = LoadTone(0.5);
+    const auto sound = LoadTone({.Seconds = 0.5});
     const auto source = NewSource();
     source->Settings = SoundSourceSettings{.Gain = 2.0f,
                                            .Pitch = 1.5f,
@@ -135,7 +114,7 @@ TEST_F(Playing, SendsTheSettingsAndPlacementAsTheyWereAtTheCall)
 
 TEST_F(Playing, AnUnplacedSourceThatFollowsNothingIsSentZeros)
 {
-    const auto sound = LoadTone(0.5);
+    const auto sound = LoadTone({.Seconds = 0.5});
     const auto source = NewSource();
     OnSoundThread(device,
                   [&]
@@ -153,7 +132,7 @@ TEST_F(Playing, NothingToPlayCompletesAtOnce)
 {
     const auto source = NewSource();
     const auto empty = SyncWait(device.LoadSound(""));
-    const auto sound = LoadTone(0.5);
+    const auto sound = LoadTone({.Seconds = 0.5});
     for (auto [playing, played] :
          {std::pair<std::shared_ptr<ISoundSource>, std::shared_ptr<ISound>>{nullptr, sound},
           {source, nullptr},
@@ -168,7 +147,7 @@ TEST_F(Playing, NothingToPlayCompletesAtOnce)
 TEST_F(Playing, OneShotSourceIsFollowedUntilItsTimeIsUsedUpAndThenLeftAlone)
 {
     // Long enough for the test to move the fish while it plays, on a busy machine too.
-    const auto sound = LoadTone(1.0);
+    const auto sound = LoadTone({.Seconds = 1.0});
     const auto source = NewSource();
     source->Attached = &fish;
     fish.Place({1, 1, 1}, {0, 3, 0});
@@ -196,7 +175,7 @@ TEST_F(Playing, OneShotSourceIsFollowedUntilItsTimeIsUsedUpAndThenLeftAlone)
 
 TEST_F(Playing, LoopingSourceStaysInTheTableUntilStopped)
 {
-    const auto sound = LoadTone(0.05);
+    const auto sound = LoadTone({.Seconds = 0.05});
     const auto source = NewSource();
     source->Settings.Looping = true;
     source->Attached = &fish;
@@ -222,7 +201,7 @@ TEST_F(Playing, LoopingSourceStaysInTheTableUntilStopped)
 
 TEST_F(Playing, PlayingAgainRestartsAndReplacesThePlayTime)
 {
-    const auto sound = LoadTone(0.5);
+    const auto sound = LoadTone({.Seconds = 0.5});
     const auto source = NewSource();
     EXPECT_EQ(PlayAndReadPlayTime(source, sound), sound->Duration);
     source->Settings.Looping = true;
@@ -233,7 +212,7 @@ TEST_F(Playing, PlayingAgainRestartsAndReplacesThePlayTime)
 
 TEST_F(Playing, ASourceThatFollowsNothingKeepsWhereItWasPlayed)
 {
-    const auto sound = LoadTone(0.5);
+    const auto sound = LoadTone({.Seconds = 0.5});
     const auto source = NewSource();
     source->Settings.Looping = true;
     Core::SharedTransform::Place(source->Transform(), {4, 0, 0}, {0, 1, 0});
@@ -247,7 +226,7 @@ TEST_F(Playing, ASourceThatFollowsNothingKeepsWhereItWasPlayed)
 
 TEST_F(Playing, StoppingASourceThatDoesNotPlayChangesNothingElse)
 {
-    const auto sound = LoadTone(0.5);
+    const auto sound = LoadTone({.Seconds = 0.5});
     const auto idle = NewSource();
     const auto other = NewSource();
     other->Settings.Looping = true;

@@ -1,4 +1,4 @@
-#include "tests/sound/al_queries.hpp"
+#include "tests/sound/device_fixture.hpp"
 #include "tests/sound/sound_thread.hpp"
 
 #include "engine/core/async/sync_wait.hpp"
@@ -27,20 +27,11 @@ using testing::internal::GetCapturedStdout;
 namespace
 {
 
-class SoundDevice : public testing::Test
+class SoundDevice : public SoundTests::DeviceTest
 {
   protected:
     // Outlives the device, whose loop reads it.
     Placed camera;
-    std::unique_ptr<OpenALSoundDevice> device_ = std::make_unique<OpenALSoundDevice>();
-    OpenALSoundDevice& device = *device_;
-    // Opened on the sound thread, after the device has opened OpenAL: one thread runs its set-up.
-    AlQueries al = OnSoundThread(device, [] { return AlQueries(); });
-
-    std::shared_ptr<OpenAlSoundSource> NewSource()
-    {
-        return std::dynamic_pointer_cast<OpenAlSoundSource>(SyncWait(device.CreateSource()));
-    }
 
     std::array<float, 6> ListenerOrientationOnceItIs(const std::array<float, 6>& expected)
     {

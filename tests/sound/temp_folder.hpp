@@ -1,39 +1,13 @@
 #pragma once
 
+#include "tests/support/temporary_directory.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
-#include <system_error>
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class TempFolder
-{
-  public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vd-sound-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("Cannot create a temporary folder");
-        path_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Runs each test inside a temporary folder of its own. The working directory is process-wide, so
 // it is restored afterwards; tests never rely on one another's folders.
@@ -62,6 +36,6 @@ class InTempFolder : public testing::Test
     }
 
   private:
-    TempFolder folder_;
+    TestSupport::TemporaryDirectory folder_;
     std::filesystem::path previous_;
 };

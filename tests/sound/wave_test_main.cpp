@@ -1,4 +1,5 @@
 #include "tests/sound/wave_output.hpp"
+#include "tests/support/temporary_directory.hpp"
 
 #include "engine/sound/process_exit.hpp"
 
@@ -6,8 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
 namespace
@@ -24,19 +23,19 @@ const std::filesystem::path& SoundTests::WaveOutput()
 // writer is chosen here, before any thread exists. Each device truncates the file when it opens.
 int main(int argc, char** argv)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "vd-wave-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr)
-        throw std::runtime_error("Cannot create a temporary folder");
-    outputFile = std::filesystem::path(folder) / "out.wav";
-    const std::filesystem::path configuration = std::filesystem::path(folder) / "alsoft.conf";
-    std::ofstream(configuration) << "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile="
-                                 << outputFile.string() << "\n";
-    ::setenv("ALSOFT_CONF", configuration.c_str(), 1);
-    // It would choose the output over the configuration.
-    ::unsetenv("ALSOFT_DRIVERS");
+    int status = 0;
+    {
+        const TestSupport::TemporaryDirectory folder;
+        outputFile = folder.PathOf("out.wav");
+        const std::string configuration = folder.Write(
+            "alsoft.conf",
+            "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile=" + outputFile.string() + "\n");
+        ::setenv("ALSOFT_CONF", configuration.c_str(), 1);
+        // It would choose the output over the configuration.
+        ::unsetenv("ALSOFT_DRIVERS");
 
-    testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    std::filesystem::remove_all(folder);
+        testing::InitGoogleTest(&argc, argv);
+        status = RUN_ALL_TESTS();
+    }
     Core::Sound::EndProcess(status);
 }

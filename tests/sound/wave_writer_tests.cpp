@@ -1,7 +1,5 @@
-#include "tests/sound/al_queries.hpp"
+#include "tests/sound/device_fixture.hpp"
 #include "tests/sound/sound_thread.hpp"
-#include "tests/sound/temp_folder.hpp"
-#include "tests/sound/tone_files.hpp"
 #include "tests/sound/wave_capture.hpp"
 #include "tests/sound/wave_output.hpp"
 
@@ -25,35 +23,21 @@ using Core::Async::SyncWait;
 using SoundTests::Placed;
 using SoundTests::Tone;
 using SoundTests::WaveCapture;
-using SoundTests::WriteTone;
 
 namespace
 {
 
 // Hears what the device plays through OpenAL Soft's wave writer, which writes in real time.
-class Hearing : public testing::Test
+class Hearing : public SoundTests::DeviceTest
 {
   protected:
-    TempFolder folder;
+    // Outlives the device, whose loop reads it.
     Placed camera;
-    std::unique_ptr<OpenALSoundDevice> device = std::make_unique<OpenALSoundDevice>();
-
-    std::shared_ptr<ISound> LoadTone(const Tone& tone, const std::string& name = "tone.wav")
-    {
-        const std::string path = (folder.Path() / name).string();
-        WriteTone(path, tone);
-        return SyncWait(device->LoadSound(path));
-    }
-
-    std::shared_ptr<OpenAlSoundSource> NewSource()
-    {
-        return std::dynamic_pointer_cast<OpenAlSoundSource>(SyncWait(device->CreateSource()));
-    }
 
     // Ends the output: once the device is disposed its mixer has stopped and the file is whole.
     WaveCapture Heard()
     {
-        device->Dispose();
+        device.Dispose();
         return WaveCapture(SoundTests::WaveOutput());
     }
 
@@ -86,9 +70,9 @@ TEST_F(Hearing, APlayedToneSoundsAtItsPitchUntilStopped)
     // At half the output's rate, so the sample rate must reach OpenAL for the pitch to be right.
     const auto sound = LoadTone(Tone{.SampleRate = 22050, .Frequency = 440, .Seconds = 2});
     const auto source = NewSource();
-    SyncWait(device->Play(source, sound));
+    SyncWait(device.Play(source, sound));
     WaitForOutput(0.6);
-    SyncWait(device->Stop(source));
+    SyncWait(device.Stop(source));
     WaitForOutput(0.5);
 
     const WaveCapture heard = Heard();
@@ -112,7 +96,7 @@ TEST_F(Hearing, EightBitSamplesPlayAsTheSameToneForTheirWholeLength)
     const auto sound =
         LoadTone(Tone{.SampleRate = 22050, .BitsPerSample = 8, .Frequency = 440, .Seconds = 0.5});
     const auto source = NewSource();
-    SyncWait(device->Play(source, sound));
+    SyncWait(device.Play(source, sound));
     WaitForOutput(0.9);
 
     const WaveCapture heard = Heard();
@@ -130,15 +114,15 @@ TEST_F(Hearing, ASoundOnThePicturesRightIsHeardOnTheRight)
     // plays on each side at once, each at a pitch of its own; hard to the side, each channel
     // carries its own side's tone alone.
     camera.Place({0, 0, 0}, {0, 1, 0});
-    SyncWait(device->UseListener(&camera));
+    SyncWait(device.UseListener(&camera));
     const auto right = NewSource();
     const auto left = NewSource();
     Core::SharedTransform::Place(right->Transform(), {3, 0, 0}, {0, 1, 0});
     Core::SharedTransform::Place(left->Transform(), {-3, 0, 0}, {0, 1, 0});
     const auto high = LoadTone(Tone{.Frequency = 660, .Seconds = 2}, "high.wav");
     const auto low = LoadTone(Tone{.Frequency = 440, .Seconds = 2}, "low.wav");
-    SyncWait(device->Play(right, low));
-    SyncWait(device->Play(left, high));
+    SyncWait(device.Play(right, low));
+    SyncWait(device.Play(left, high));
     WaitForOutput(0.6);
 
     const WaveCapture heard = Heard();

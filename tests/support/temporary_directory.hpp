@@ -29,6 +29,7 @@ class TemporaryDirectory
         std::filesystem::remove_all(path_, ignored);
     }
 
+    const std::filesystem::path& Path() const { return path_; }
     std::string PathOf(std::string_view name) const { return (path_ / name).string(); }
 
     // Writes the bytes exactly as given and returns the file's path.

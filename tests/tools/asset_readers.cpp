@@ -5,6 +5,7 @@
 #include "engine/rendering/mesh_loader.hpp"
 #include "engine/rendering/renderer.hpp"
 #include "engine/rendering/texture_loader.hpp"
+#include "tests/rendering/render_heartbeats.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include <glad/gl.h>
 
@@ -87,17 +87,10 @@ Core::Rendering::Renderer& TextureRenderer()
 DecodedImage DecodeImage(const std::filesystem::path& path)
 {
     Core::Rendering::Renderer& renderer = TextureRenderer();
-    auto load = Core::Rendering::TextureLoader(path.string()).Load(renderer);
     // The texture is made in the renderer's heartbeat.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!load.IsCompleted())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("loading " + path.string() + " did not finish");
-        renderer.RenderTask.Heartbeat();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const std::shared_ptr<Core::Rendering::OpenGlTexture> texture = Core::Async::SyncWait(std::move(load));
+    const std::shared_ptr<Core::Rendering::OpenGlTexture> texture = TestSupport::FinishWithHeartbeats(
+        renderer, Core::Rendering::TextureLoader(path.string()).Load(renderer), "loading " + path.string(),
+        std::chrono::seconds(60));
     if (texture == nullptr)
         throw std::runtime_error("cannot decode " + path.string() + " (the log tells why)");
 

@@ -14,6 +14,9 @@
 namespace Tests::Assets
 {
 
+// The assets the build generated into the runtime folder.
+inline const std::filesystem::path RuntimeAssets = VD_RUNTIME_ASSETS;
+
 std::string ReadFile(const std::filesystem::path& path);
 
 struct ImportedMesh

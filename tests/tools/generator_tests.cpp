@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include "tests/support/temporary_directory.hpp"
 #include "tests/tools/asset_readers.hpp"
 #include "tools/fbx_writer.hpp"
 #include "tools/image.hpp"
@@ -18,24 +19,6 @@ namespace
 {
 
 using namespace Tests::Assets;
-
-// A fresh folder under the system's temporary folder, removed with its contents afterwards.
-class TemporaryFolder
-{
-  public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vd_assets_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        path = pattern;
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(path); }
-    const std::filesystem::path& Path() const { return path; }
-
-  private:
-    std::filesystem::path path;
-};
 
 int RunGenerator(const std::filesystem::path& output)
 {
@@ -60,7 +43,7 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& root)
 
 TEST(AssetGenerator, WritesTheSameBytesOnEveryRun)
 {
-    TemporaryFolder first, second;
+    TestSupport::TemporaryDirectory first, second;
     ASSERT_EQ(RunGenerator(first.Path()), 0);
     ASSERT_EQ(RunGenerator(second.Path()), 0);
     const auto a = FilesUnder(first.Path()), b = FilesUnder(second.Path());
@@ -90,7 +73,7 @@ TEST(AssetGenerator, FailsWithoutAnOutputFolderArgument)
 // importer's flip, and a marked inner texel must be fetched where its coordinate says.
 TEST(AssetConventions, MarkedTexelsLandWhereTheTextureCoordinatesSay)
 {
-    TemporaryFolder folder;
+    TestSupport::TemporaryDirectory folder;
     Tools::Image image(8, 4);
     const Tools::Region region = image.Whole();
     image.Fill(region, [](float, float) { return glm::vec4(0.5f, 0.5f, 0.5f, 1.0f); });
@@ -137,7 +120,7 @@ TEST(AssetConventions, MarkedTexelsLandWhereTheTextureCoordinatesSay)
 
 TEST(RuntimeFolder, HoldsTheInterfaceFontWithItsLicence)
 {
-    const std::filesystem::path fonts = std::filesystem::path(VD_RUNTIME_ASSETS) / "Fonts";
+    const std::filesystem::path fonts = RuntimeAssets / "Fonts";
     const std::string font = ReadFile(fonts / "GrapeSoda.ttf");
     ASSERT_GE(font.size(), 4u);
     EXPECT_EQ(font.substr(0, 4), std::string("\x00\x01\x00\x00", 4)) << "not a TrueType font";

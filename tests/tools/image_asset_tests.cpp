@@ -8,8 +8,6 @@ namespace
 
 using namespace Tests::Assets;
 
-const std::filesystem::path Assets = VD_RUNTIME_ASSETS;
-
 struct ImageCase
 {
     const char* Path;
@@ -37,7 +35,7 @@ class ModelTexture : public testing::TestWithParam<ImageCase>
 
 TEST_P(ModelTexture, DecodesAtItsSizeFullyOpaque)
 {
-    const DecodedImage image = DecodeImage(Assets / GetParam().Path);
+    const DecodedImage image = DecodeImage(RuntimeAssets / GetParam().Path);
     EXPECT_EQ(image.Width, GetParam().Width);
     EXPECT_EQ(image.Height, GetParam().Height);
     for (std::size_t i = 3; i < image.Rgba.size(); i += 4)
@@ -54,7 +52,7 @@ class InterfaceIcon : public testing::TestWithParam<const char*>
 
 TEST_P(InterfaceIcon, IsASmallPremultipliedPictogramOnTransparency)
 {
-    const DecodedImage image = DecodeImage(Assets / GetParam());
+    const DecodedImage image = DecodeImage(RuntimeAssets / GetParam());
     EXPECT_EQ(image.Width, 48);
     EXPECT_EQ(image.Height, 24);
     int opaque = 0;
@@ -80,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(GeneratedImages, InterfaceIcon,
 
 TEST(FishTextures, CommonAndRareFishCanBeToldApart)
 {
-    const DecodedImage common = DecodeImage(Assets / "t_tarv_1.png");
-    const DecodedImage rare = DecodeImage(Assets / "t_tarv_2.png");
+    const DecodedImage common = DecodeImage(RuntimeAssets / "t_tarv_1.png");
+    const DecodedImage rare = DecodeImage(RuntimeAssets / "t_tarv_2.png");
     // Mid-flank: silver-green against gold.
     const std::uint8_t* silver = common.Sample({0.55f, 0.7f});
     const std::uint8_t* gold = rare.Sample({0.55f, 0.7f});

@@ -16,8 +16,6 @@ using glm::vec2;
 using glm::vec3;
 using namespace Tests::Assets;
 
-const std::filesystem::path Assets = VD_RUNTIME_ASSETS;
-
 struct ModelCase
 {
     const char* Model;
@@ -43,8 +41,8 @@ class EveryModel : public testing::TestWithParam<ModelCase>
 
 TEST_P(EveryModel, ImportsWithTrianglesNormalsAndTextureCoordinatesInsideTheTexture)
 {
-    const auto meshes = ImportModel(Assets / GetParam().Model);
-    const DecodedImage texture = DecodeImage(Assets / GetParam().Texture);
+    const auto meshes = ImportModel(RuntimeAssets / GetParam().Model);
+    const DecodedImage texture = DecodeImage(RuntimeAssets / GetParam().Texture);
     ASSERT_FALSE(meshes.empty());
     std::size_t triangles = 0;
     for (const ImportedMesh& mesh : meshes)
@@ -76,7 +74,7 @@ TEST_P(EveryModel, ImportsWithTrianglesNormalsAndTextureCoordinatesInsideTheText
 // normals point to, or the surface disappears (or is lit from behind).
 TEST_P(EveryModel, TrianglesFaceTheWayTheirNormalsPoint)
 {
-    for (const ImportedMesh& mesh : ImportModel(Assets / GetParam().Model))
+    for (const ImportedMesh& mesh : ImportModel(RuntimeAssets / GetParam().Model))
         for (std::size_t i = 0; i + 2 < mesh.Indices.size(); i += 3)
         {
             const auto a = mesh.Indices[i], b = mesh.Indices[i + 1], c = mesh.Indices[i + 2];
@@ -147,7 +145,7 @@ std::optional<float> Cast(const std::vector<ImportedMesh>& meshes, vec3 origin, 
 
 TEST(FishModel, IsAStreamlinedBodyAboutFourTenthsLongAlongYAndMirrorSymmetricInX)
 {
-    const auto meshes = ImportModel(Assets / "m_tarv.fbx");
+    const auto meshes = ImportModel(RuntimeAssets / "m_tarv.fbx");
     ASSERT_FALSE(meshes.empty());
     // Every fish is drawn from the first mesh alone.
     const std::vector<ImportedMesh> fish{meshes.front()};
@@ -174,7 +172,7 @@ TEST(FishModel, IsAStreamlinedBodyAboutFourTenthsLongAlongYAndMirrorSymmetricInX
 
 TEST(MapModel, LiesBelowTheCameraCubeAndTheFishAndReachesPastThem)
 {
-    const auto meshes = ImportModel(Assets / "m_map.fbx");
+    const auto meshes = ImportModel(RuntimeAssets / "m_map.fbx");
     const Bounds bounds = BoundsOf(meshes);
     EXPECT_LE(bounds.Min.x, -30.0f);
     EXPECT_GE(bounds.Max.x, 30.0f);
@@ -218,7 +216,7 @@ struct TitleView
 TEST(TitleScene, FillsTheWholeTitleViewInsideTheFarPlane)
 {
     const TitleView view;
-    const auto environment = ImportModel(Assets / "Intro/m_intro_env.fbx");
+    const auto environment = ImportModel(RuntimeAssets / "Intro/m_intro_env.fbx");
     // Nothing sets a clear colour: every pixel must be covered, or the sky shows black.
     for (const float fieldOfView : {45.0f, 75.0f})
         for (int j = 0; j <= 12; ++j)
@@ -230,7 +228,7 @@ TEST(TitleScene, FillsTheWholeTitleViewInsideTheFarPlane)
                 EXPECT_LT(view.Depth(view.Eye + ray * *hit), 100.0f);
             }
     for (const char* model : {"Intro/m_intro_env.fbx", "Intro/m_intro_spruce.fbx", "Intro/m_intro_river.fbx"})
-        for (const ImportedMesh& mesh : ImportModel(Assets / model))
+        for (const ImportedMesh& mesh : ImportModel(RuntimeAssets / model))
             for (const vec3& p : mesh.Positions)
                 ASSERT_LT(glm::distance(p, view.Eye), 99.0f) << model;
 }
@@ -238,7 +236,7 @@ TEST(TitleScene, FillsTheWholeTitleViewInsideTheFarPlane)
 TEST(TitleScene, RiverRunsFromNearTheCameraIntoTheDistanceBetweenSprucesOnBothBanks)
 {
     const TitleView view;
-    const auto river = ImportModel(Assets / "Intro/m_intro_river.fbx");
+    const auto river = ImportModel(RuntimeAssets / "Intro/m_intro_river.fbx");
     const Bounds riverBounds = BoundsOf(river);
     EXPECT_LT(view.Depth(vec3(0.0f, riverBounds.Min.y, 0.0f)), 3.0f);
     EXPECT_GT(view.Depth(vec3(0.0f, riverBounds.Max.y, 0.0f)), 60.0f);
@@ -248,7 +246,7 @@ TEST(TitleScene, RiverRunsFromNearTheCameraIntoTheDistanceBetweenSprucesOnBothBa
         EXPECT_TRUE(Cast(river, view.Eye, view.Ray(fieldOfView, 0.0f, -0.9f)).has_value()) << fieldOfView;
     }
 
-    const auto spruces = ImportModel(Assets / "Intro/m_intro_spruce.fbx");
+    const auto spruces = ImportModel(RuntimeAssets / "Intro/m_intro_spruce.fbx");
     const Bounds spruceBounds = BoundsOf(spruces);
     EXPECT_LT(spruceBounds.Min.x, -5.0f);
     EXPECT_GT(spruceBounds.Max.x, 5.0f);
@@ -262,8 +260,8 @@ TEST(TitleScene, RiverRunsFromNearTheCameraIntoTheDistanceBetweenSprucesOnBothBa
 // of the camera samples grass and earth (on average: a flower or a cloud may differ).
 TEST(TitleScene, EnvironmentTextureIsUprightOnItsModel)
 {
-    const auto meshes = ImportModel(Assets / "Intro/m_intro_env.fbx");
-    const DecodedImage texture = DecodeImage(Assets / "Intro/t_enviroment.png");
+    const auto meshes = ImportModel(RuntimeAssets / "Intro/m_intro_env.fbx");
+    const DecodedImage texture = DecodeImage(RuntimeAssets / "Intro/t_enviroment.png");
     glm::dvec3 sky(0.0), ground(0.0);
     int skyVertices = 0, groundVertices = 0;
     for (const ImportedMesh& mesh : meshes)

@@ -11,8 +11,6 @@ namespace
 
 using namespace Tests::Assets;
 
-const std::filesystem::path Assets = VD_RUNTIME_ASSETS;
-
 struct SoundCase
 {
     const char* Path;
@@ -38,7 +36,7 @@ class EverySound : public testing::TestWithParam<SoundCase>
 
 TEST_P(EverySound, IsPlain16BitPcmWithWholeFrames)
 {
-    const WavFile wav = ReadWav(Assets / GetParam().Path);
+    const WavFile wav = ReadWav(RuntimeAssets / GetParam().Path);
     EXPECT_EQ(wav.FmtSize, 16u);
     EXPECT_EQ(wav.Format, 1);
     EXPECT_EQ(wav.BitsPerSample, 16);
@@ -55,7 +53,7 @@ TEST_P(EverySound, IsPlain16BitPcmWithWholeFrames)
 
 TEST_P(EverySound, IsAudibleWithoutClipping)
 {
-    const WavFile wav = ReadWav(Assets / GetParam().Path);
+    const WavFile wav = ReadWav(RuntimeAssets / GetParam().Path);
     int peak = 0;
     for (const std::int16_t sample : wav.Samples)
         peak = std::max(peak, std::abs(static_cast<int>(sample)));
@@ -67,7 +65,7 @@ TEST_P(EverySound, IsAudibleWithoutClipping)
 // the steps the sound takes anyway.
 TEST_P(EverySound, LoopsWithoutAClickOrEndsInSilence)
 {
-    const WavFile wav = ReadWav(Assets / GetParam().Path);
+    const WavFile wav = ReadWav(RuntimeAssets / GetParam().Path);
     const std::size_t channels = wav.Channels, frames = wav.Samples.size() / channels;
     for (std::size_t c = 0; c < channels; ++c)
     {

@@ -161,18 +161,10 @@ TEST(CompletionSource, AwaitersOnManyThreadsRacingWithCompletionAllResume)
     {
         CompletionSource<int> source;
         std::atomic<int> resumed{0};
-        AsyncTests::StartLine start(Threads + 1);
-        std::vector<std::thread> awaiting;
-        for (int t = 0; t < Threads; ++t)
-            awaiting.emplace_back([&] {
-                start.ArriveAndWait();
-                for (int w = 0; w < WaitersPerThread; ++w)
-                    CountResumption(source, round, resumed);
-            });
-        start.ArriveAndWait();
-        source.SetResult(round);
-        for (std::thread& thread : awaiting)
-            thread.join();
+        AsyncTests::RunTogether([&] { source.SetResult(round); }, Threads, [&](int) {
+            for (int w = 0; w < WaitersPerThread; ++w)
+                CountResumption(source, round, resumed);
+        });
         ASSERT_EQ(resumed.load(), Threads * WaitersPerThread);
     }
 }

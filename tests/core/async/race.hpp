@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace AsyncTests
 {
@@ -26,17 +27,27 @@ class StartLine
     std::atomic<int> arrived_{0};
 };
 
+// Runs `here` on the calling thread and `each(index)` on that many new threads, all let go at the
+// same moment, racing; returns once every thread has ended.
+inline void RunTogether(const std::function<void()>& here, int threads, const std::function<void(int)>& each)
+{
+    StartLine start(threads + 1);
+    std::vector<std::thread> others;
+    for (int index = 0; index < threads; ++index)
+        others.emplace_back([&, index] {
+            start.ArriveAndWait();
+            each(index);
+        });
+    start.ArriveAndWait();
+    here();
+    for (std::thread& other : others)
+        other.join();
+}
+
 // Runs `here` on the calling thread and `there` on a new thread, racing.
 inline void RunTogether(const std::function<void()>& here, const std::function<void()>& there)
 {
-    StartLine start(2);
-    std::thread other([&] {
-        start.ArriveAndWait();
-        there();
-    });
-    start.ArriveAndWait();
-    here();
-    other.join();
+    RunTogether(here, 1, [&](int) { there(); });
 }
 
 } // namespace AsyncTests

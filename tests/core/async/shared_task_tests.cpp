@@ -122,18 +122,10 @@ TEST(SharedTask, AwaitersOnManyThreadsRacingWithCompletionAllResume)
         std::atomic<int> runs{0};
         const SharedTask<std::string> shared = ReadOnce(gate, runs, false);
         std::atomic<int> resumed{0};
-        AsyncTests::StartLine start(Threads + 1);
-        std::vector<std::thread> readers;
-        for (int t = 0; t < Threads; ++t)
-            readers.emplace_back([&] {
-                start.ArriveAndWait();
-                for (int r = 0; r < ReadersPerThread; ++r)
-                    CountReader(shared, resumed);
-            });
-        start.ArriveAndWait();
-        gate.SetResult();
-        for (std::thread& thread : readers)
-            thread.join();
+        AsyncTests::RunTogether([&] { gate.SetResult(); }, Threads, [&](int) {
+            for (int r = 0; r < ReadersPerThread; ++r)
+                CountReader(shared, resumed);
+        });
         ASSERT_EQ(resumed.load(), Threads * ReadersPerThread);
     }
 }

@@ -126,15 +126,8 @@ TEST(WhenAll, ChildrenEndingOnManyThreadsAtOnceCompleteItOnce)
             tasks.push_back(Relay(source));
         Task<std::vector<int>> all = WhenAll(std::move(tasks));
 
-        AsyncTests::StartLine start(Children);
-        std::vector<std::thread> completers;
-        for (int c = 0; c < Children; ++c)
-            completers.emplace_back([&, c] {
-                start.ArriveAndWait();
-                sources[static_cast<std::size_t>(c)].SetResult(c + round);
-            });
-        for (std::thread& thread : completers)
-            thread.join();
+        AsyncTests::RunTogether([] {}, Children,
+                                [&](int c) { sources[static_cast<std::size_t>(c)].SetResult(c + round); });
         const std::vector<int> values = SyncWait(std::move(all));
         ASSERT_EQ(values, (std::vector<int>{round, round + 1, round + 2, round + 3}));
     }
