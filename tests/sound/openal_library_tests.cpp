@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace Core::Sound;
@@ -15,6 +16,12 @@ struct LibraryCase
     const char* File;
     bool Loads;
 };
+
+// Named by the file, so that CTest's names stay the same from build to build.
+void PrintTo(const LibraryCase& libraryCase, std::ostream* out)
+{
+    *out << libraryCase.File;
+}
 
 class OpenAlLibraryLoad : public testing::TestWithParam<LibraryCase>
 {
