@@ -1,5 +1,6 @@
 #include "engine/rendering/skia_canvas.hpp"
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +12,16 @@ void SetSource(cairo_t* context, std::uint32_t argb)
 {
     const auto channel = [argb](int shift) { return ((argb >> shift) & 0xFFu) / 255.0; };
     cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
+}
+
+// The word whose bytes in memory are R, G, B, A for a native 0xAARRGGBB pixel: the byte order of
+// an RGBA texture, which OpenGL then stores without converting each pixel.
+std::uint32_t RgbaBytes(std::uint32_t argb)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+    else
+        return (argb << 8) | (argb >> 24);
 }
 
 cairo_t* NewContext(cairo_surface_t* surface)
@@ -131,8 +142,15 @@ void SkiaCanvas::CopyRowsBottomUp(std::span<std::uint8_t> destination) const
     constexpr std::size_t rowBytes = std::size_t{Width} * 4;
     for (int row = 0; row < Height; ++row)
     {
-        std::memcpy(destination.data() + (Height - 1 - row) * rowBytes, pixels + std::size_t(row) * stride,
-                    rowBytes);
+        const unsigned char* source = pixels + std::size_t(row) * stride;
+        std::uint8_t* target = destination.data() + (Height - 1 - row) * rowBytes;
+        for (std::size_t x = 0; x < rowBytes; x += 4)
+        {
+            std::uint32_t argb = 0;
+            std::memcpy(&argb, source + x, 4);
+            const std::uint32_t rgba = RgbaBytes(argb);
+            std::memcpy(target + x, &rgba, 4);
+        }
     }
 }
 
