@@ -1,5 +1,6 @@
 #include "engine/rendering/skia_canvas.hpp"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -140,17 +141,15 @@ void SkiaCanvas::CopyRowsBottomUp(std::span<std::uint8_t> destination) const
     const unsigned char* pixels = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
     constexpr std::size_t rowBytes = std::size_t{Width} * 4;
+    // One row at a time through a buffer of its own, which nothing else can alias: the compiler
+    // then turns the reordering into vector code.
+    std::array<std::uint32_t, Width> words;
     for (int row = 0; row < Height; ++row)
     {
-        const unsigned char* source = pixels + std::size_t(row) * stride;
-        std::uint8_t* target = destination.data() + (Height - 1 - row) * rowBytes;
-        for (std::size_t x = 0; x < rowBytes; x += 4)
-        {
-            std::uint32_t argb = 0;
-            std::memcpy(&argb, source + x, 4);
-            const std::uint32_t rgba = RgbaBytes(argb);
-            std::memcpy(target + x, &rgba, 4);
-        }
+        std::memcpy(words.data(), pixels + std::size_t(row) * stride, rowBytes);
+        for (std::uint32_t& word : words)
+            word = RgbaBytes(word);
+        std::memcpy(destination.data() + (Height - 1 - row) * rowBytes, words.data(), rowBytes);
     }
 }
 
