@@ -3,7 +3,9 @@
 // (2) the mean and 95th-percentile frame time of the title and of a game with 32 fish;
 // (3) the floor of an empty frame (clear and swap of the 800 by 600 window);
 // and the ratios (2)/(3). Beside the wall-clock times it shows the main thread's own processor time
-// per frame, which the rest of the machine's load disturbs far less. Run from the runtime folder:
+// per frame, which the rest of the machine's load disturbs far less. The measured frames are taken
+// in blocks; the lowest and highest block means show how steady the run was. Run from the runtime
+// folder:
 //   cd build/default/runtime && xvfb-run -a -s "-screen 0 1024x768x24" ../bench/game_frame_bench
 #include "engine/core/glfw_window.hpp"
 #include "engine/core/input/input_keyboard_controller.hpp"
@@ -44,7 +46,9 @@ using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr int WarmUpFrames = 30;
-constexpr int MeasuredFrames = 300;
+constexpr int Blocks = 6;
+constexpr int FramesPerBlock = 100;
+constexpr int MeasuredFrames = Blocks * FramesPerBlock;
 
 // How long ago the kernel started this process, from /proc (in clock ticks since boot).
 double MillisecondsSinceExec()
@@ -63,12 +67,21 @@ double MillisecondsSinceExec()
            1000.0;
 }
 
+// The lowest and highest of the block means.
+struct Spread
+{
+    double Low = 0.0;
+    double High = 0.0;
+};
+
 struct FrameTimes
 {
     double Mean = 0.0;
     double P95 = 0.0;
+    Spread MeanSpread;
     // The main thread's processor time per frame.
     double MainThreadMean = 0.0;
+    Spread MainThreadSpread;
 };
 
 double MainThreadMilliseconds()
@@ -78,23 +91,46 @@ double MainThreadMilliseconds()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
+Spread SpreadOf(const std::vector<double>& blockMeans)
+{
+    const auto [low, high] = std::minmax_element(blockMeans.begin(), blockMeans.end());
+    return {*low, *high};
+}
+
+double MeanOf(const std::vector<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+
 FrameTimes Measure(const std::function<void()>& frame)
 {
     for (int i = 0; i < WarmUpFrames; ++i)
         frame();
     std::vector<double> times;
     times.reserve(MeasuredFrames);
-    const double processorStart = MainThreadMilliseconds();
-    for (int i = 0; i < MeasuredFrames; ++i)
+    std::vector<double> blockMeans;
+    std::vector<double> blockProcessor;
+    for (int block = 0; block < Blocks; ++block)
     {
-        const auto start = Clock::now();
-        frame();
-        times.push_back(Milliseconds(Clock::now() - start).count());
+        const double processorStart = MainThreadMilliseconds();
+        const auto blockStart = Clock::now();
+        for (int i = 0; i < FramesPerBlock; ++i)
+        {
+            const auto start = Clock::now();
+            frame();
+            times.push_back(Milliseconds(Clock::now() - start).count());
+        }
+        blockMeans.push_back(Milliseconds(Clock::now() - blockStart).count() / FramesPerBlock);
+        blockProcessor.push_back((MainThreadMilliseconds() - processorStart) / FramesPerBlock);
     }
-    const double processor = (MainThreadMilliseconds() - processorStart) / MeasuredFrames;
+    FrameTimes result;
+    result.Mean = MeanOf(times);
     std::sort(times.begin(), times.end());
-    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
-    return {mean, times[static_cast<std::size_t>(0.95 * static_cast<double>(times.size() - 1))], processor};
+    result.P95 = times[static_cast<std::size_t>(0.95 * static_cast<double>(times.size() - 1))];
+    result.MeanSpread = SpreadOf(blockMeans);
+    result.MainThreadMean = MeanOf(blockProcessor);
+    result.MainThreadSpread = SpreadOf(blockProcessor);
+    return result;
 }
 
 void Frame(Core::SilkWindow& window)
@@ -151,12 +187,14 @@ int Run()
     std::printf("start-up: first title frame presented %.1f ms after main (%.1f ms after exec; the process "
                 "start time has 10 ms resolution)\n",
                 toTitle, toTitle + execToMain);
-    std::printf("%-28s %10s %10s %14s %14s %16s\n", "frames (ms)", "mean", "p95", "mean / floor",
-                "p95 / floor", "main thread cpu");
+    std::printf("%-28s %10s %10s %14s %14s %16s %16s %16s\n", "frames (ms)", "mean", "p95", "mean / floor",
+                "p95 / floor", "main thread cpu", "mean, blocks", "cpu, blocks");
     const auto row = [&](const char* name, const FrameTimes& times)
     {
-        std::printf("%-28s %10.3f %10.3f %14.2f %14.2f %16.3f\n", name, times.Mean, times.P95,
-                    times.Mean / empty.Mean, times.P95 / empty.P95, times.MainThreadMean);
+        std::printf("%-28s %10.3f %10.3f %14.2f %14.2f %16.3f %7.3f-%-8.3f %7.3f-%-8.3f\n", name, times.Mean,
+                    times.P95, times.Mean / empty.Mean, times.P95 / empty.P95, times.MainThreadMean,
+                    times.MeanSpread.Low, times.MeanSpread.High, times.MainThreadSpread.Low,
+                    times.MainThreadSpread.High);
     };
     row("title", title);
     row("fishing, 32 fish", fishing);

@@ -77,6 +77,7 @@ void GlfwWindow::Initialize()
     if (window_ == nullptr)
         throw WindowCreationError("The window could not be created: " + LastGlfwError());
 
+    glfwGetWindowSize(window_, &size_.x, &size_.y);
     glfwSetWindowUserPointer(window_, this);
     glfwSetWindowSizeCallback(window_, &GlfwWindow::OnSize);
     glfwSetKeyCallback(window_, &GlfwWindow::OnKey);
@@ -132,14 +133,13 @@ glm::ivec2 GlfwWindow::Size() const
 {
     if (window_ == nullptr)
         return {0, 0};
-    glm::ivec2 size;
-    glfwGetWindowSize(window_, &size.x, &size.y);
-    return size;
+    return size_;
 }
 
 void GlfwWindow::OnSize(GLFWwindow* window, int width, int height)
 {
     GlfwWindow& owner = Owner(window);
+    owner.size_ = {width, height};
     if (owner.Resize)
         owner.Resize(width, height);
 }

@@ -84,7 +84,9 @@ class GlfwWindow
     // Null before Initialize and after Destroy.
     GLFWwindow* Handle() const { return window_; }
     GlContext* GLContext() { return context_ ? &*context_ : nullptr; }
-    // Client-area size; zero when there is no window.
+    // Client-area size; zero when there is no window. Kept from GLFW's size reports, which the
+    // event poll delivers, rather than asked of the window system on every call: that question is
+    // a round trip to the display server, and the lit pass asks it every frame.
     glm::ivec2 Size() const;
 
   private:
@@ -96,6 +98,7 @@ class GlfwWindow
     GLFWwindow* window_ = nullptr;
     std::optional<GlContext> context_;
     double lastRenderTime_ = 0.0;
+    glm::ivec2 size_{0, 0};
 };
 
 } // namespace Core

@@ -66,9 +66,20 @@ DebugCallbackRegistry& DebugCallbacks()
     return *registry;
 }
 
+// Warnings for high and medium severity, Info for low; notifications are not logged.
+bool IsLogged(GLenum severity)
+{
+    return severity == GL_DEBUG_SEVERITY_HIGH || severity == GL_DEBUG_SEVERITY_MEDIUM ||
+           severity == GL_DEBUG_SEVERITY_LOW;
+}
+
 void GLAD_API_PTR OnDebugMessage(GLenum source, GLenum type, GLuint id, GLenum severity, GLsizei length,
                                  const GLchar* message, const void* userParameter)
 {
+    // Every pass's debug group sends a notification on its push and on its pop, each frame: those
+    // are dropped before the registry's lock and the context look-up.
+    if (!IsLogged(severity))
+        return;
     if (Renderer* renderer = DebugCallbacks().Find(glfwGetCurrentContext()))
         renderer->ErrorCallback(source, type, id, severity, length, message, userParameter);
 }
@@ -261,10 +272,9 @@ Async::Task<std::shared_ptr<IEngineWindow>> Renderer::WaitParentWindow()
 void Renderer::ErrorCallback(GLenum source, GLenum, GLuint, GLenum severity, GLsizei length,
                              const GLchar* message, const void*)
 {
-    const bool warning = severity == GL_DEBUG_SEVERITY_HIGH || severity == GL_DEBUG_SEVERITY_MEDIUM;
-    const bool info = severity == GL_DEBUG_SEVERITY_LOW;
-    if (!warning && !info)
+    if (!IsLogged(severity))
         return;
+    const bool warning = severity == GL_DEBUG_SEVERITY_HIGH || severity == GL_DEBUG_SEVERITY_MEDIUM;
 
     std::string text = "GL error: ";
     text += SourceName(source);

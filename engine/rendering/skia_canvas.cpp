@@ -1,5 +1,7 @@
 #include "engine/rendering/skia_canvas.hpp"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +13,16 @@ void SetSource(cairo_t* context, std::uint32_t argb)
 {
     const auto channel = [argb](int shift) { return ((argb >> shift) & 0xFFu) / 255.0; };
     cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
+}
+
+// The word whose bytes in memory are R, G, B, A for a native 0xAARRGGBB pixel: the byte order of
+// an RGBA texture, which OpenGL then stores without converting each pixel.
+std::uint32_t RgbaBytes(std::uint32_t argb)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+    else
+        return (argb << 8) | (argb >> 24);
 }
 
 cairo_t* NewContext(cairo_surface_t* surface)
@@ -129,10 +141,15 @@ void SkiaCanvas::CopyRowsBottomUp(std::span<std::uint8_t> destination) const
     const unsigned char* pixels = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
     constexpr std::size_t rowBytes = std::size_t{Width} * 4;
+    // One row at a time through a buffer of its own, which nothing else can alias: the compiler
+    // then turns the reordering into vector code.
+    std::array<std::uint32_t, Width> words;
     for (int row = 0; row < Height; ++row)
     {
-        std::memcpy(destination.data() + (Height - 1 - row) * rowBytes, pixels + std::size_t(row) * stride,
-                    rowBytes);
+        std::memcpy(words.data(), pixels + std::size_t(row) * stride, rowBytes);
+        for (std::uint32_t& word : words)
+            word = RgbaBytes(word);
+        std::memcpy(destination.data() + (Height - 1 - row) * rowBytes, words.data(), rowBytes);
     }
 }
 

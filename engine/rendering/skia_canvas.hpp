@@ -62,9 +62,8 @@ class SkiaCanvas
 
     // Finishes pending drawing so the pixels can be read.
     void Flush();
-    // Copies the pixels with the bottom row first, as OpenGL textures store rows; destination
-    // must hold ByteSize bytes. Each pixel is one native-endian 32-bit ARGB value (B, G, R, A
-    // bytes on little-endian machines).
+    // Copies the pixels with the bottom row first, as OpenGL textures store rows, and each pixel
+    // as its R, G, B, A bytes (premultiplied, as drawn); destination must hold ByteSize bytes.
     void CopyRowsBottomUp(std::span<std::uint8_t> destination) const;
 
   private:

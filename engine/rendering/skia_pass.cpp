@@ -98,8 +98,7 @@ void SkiaPass::UploadInterface(const GladGLContext& gl)
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, texture->TextureId);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                     uploadRows_.data());
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, uploadRows_.data());
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 

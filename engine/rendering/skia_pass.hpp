@@ -40,11 +40,12 @@ class OpenGlShader;
 //   pass still becomes configured only at the end of its set-up on the main thread.
 // - each frame: a fresh cairo_t (matrix, clip, source and every other setting back to Cairo's
 //   defaults), a clear to 0x00FFFFFF with operator SOURCE, SkiaDraw, cairo_surface_flush, and an
-//   upload of the pixels into GuiFramebuffer's colour texture (GL_BGRA with
-//   GL_UNSIGNED_INT_8_8_8_8_REV, which reads Cairo's native ARGB words on any byte order). That
-//   upload stands in for the two blits that would move the interface into GuiFramebuffer. Cairo's
-//   rows run top-down while a texture's row 0 is its bottom, so the rows are reversed once, at
-//   the upload. Then the lit scene is blitted to the window and the interface composited over it.
+//   upload of the pixels into GuiFramebuffer's colour texture. That upload stands in for the two
+//   blits that would move the interface into GuiFramebuffer. Cairo's rows run top-down while a
+//   texture's row 0 is its bottom, so the rows are reversed once, on the way into the upload
+//   buffer, and each native ARGB word is written there as R, G, B, A bytes: GL_RGBA with
+//   GL_UNSIGNED_BYTE is the texture's own layout, which OpenGL copies without converting pixel by
+//   pixel. Then the lit scene is blitted to the window and the interface composited over it.
 // - composite state: what a GPU 2-D library leaves after its flush, Cairo leaves untouched, so it
 //   is set here: no depth test (the window's depth buffer is never cleared), no scissor test, and
 //   blending ONE, ONE_MINUS_SRC_ALPHA for the premultiplied interface.
@@ -113,7 +114,7 @@ class SkiaPass final : public IRenderPass
     void Composite(const GladGLContext& gl);
     static void RestoreEngineState(const GladGLContext& gl);
 
-    // The canvas rows bottom-up, as the texture takes them.
+    // The canvas rows bottom-up and in RGBA byte order, as the texture takes them.
     std::vector<std::uint8_t> uploadRows_;
 };
 

@@ -98,12 +98,13 @@ TEST(SkiaCanvas, ResetStateDropsMatrixClipSourceAndErrors)
     EXPECT_EQ(PixelAt(canvas, 0, 0), 0xFF000000u) << "default source, no translation";
 }
 
-TEST(SkiaCanvas, RowsAreCopiedBottomFirstAsBgraBytes)
+TEST(SkiaCanvas, RowsAreCopiedBottomFirstAsRgbaBytes)
 {
     SkiaCanvas canvas;
     canvas.Clear(0x00FFFFFF);
     canvas.FillRect(0, 0, 800, 1, 0xFFFF0000);     // top row red
     canvas.FillRect(0, 599, 800, 600, 0xFF0000FF); // bottom row blue
+    canvas.FillRect(0, 300, 1, 301, 0xFF102030);   // three different channels
     canvas.Flush();
 
     std::vector<std::uint8_t> texture(SkiaCanvas::ByteSize);
@@ -114,8 +115,9 @@ TEST(SkiaCanvas, RowsAreCopiedBottomFirstAsBgraBytes)
         return std::vector<std::uint8_t>{p[0], p[1], p[2], p[3]};
     };
     // Texture row 0 is the picture's bottom.
-    EXPECT_EQ(texel(0, 0), (std::vector<std::uint8_t>{0xFF, 0x00, 0x00, 0xFF}));
-    EXPECT_EQ(texel(400, 599), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(texel(0, 0), (std::vector<std::uint8_t>{0x00, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(texel(400, 599), (std::vector<std::uint8_t>{0xFF, 0x00, 0x00, 0xFF}));
+    EXPECT_EQ(texel(0, 299), (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0xFF}));
     EXPECT_EQ(texel(400, 300), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 
     std::vector<std::uint8_t> tooSmall(SkiaCanvas::ByteSize - 1);
