@@ -80,6 +80,12 @@ TYPED_TEST_P(CameraOnWindow, HeldKeysMoveAtTheCamerasSpeedAlongTheView)
 
 TYPED_TEST_P(CameraOnWindow, FollowsTheRenderersFrameWithItsFrameTime)
 {
+    // Other tests' windows on the shared display may move the pointer between frames: a handler
+    // ahead of the camera's stills the frame's mouse sample, so that only keys and time count.
+    this->Camera.reset();
+    this->Subject.BeforeRender.Add([](double)
+                                   { Core::Input::InputMouseController::Deltas.Push(glm::vec2(0.0f)); });
+    this->Camera = std::make_unique<TypeParam>(this->Subject);
     double seconds = 0.0;
     this->Subject.BeforeRender.Add([&](double frame) { seconds += frame; });
     HeldKeys forward{GLFW_KEY_W};
