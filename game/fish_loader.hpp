@@ -50,11 +50,8 @@ class FishLoader
 
     // The five as one consistent reading.
     static Assets Current();
-    static std::shared_ptr<Core::Rendering::Mesh> Mesh() { return Current().Mesh; }
-    static std::shared_ptr<Core::Rendering::IShader> Shader() { return Current().Shader; }
     static std::shared_ptr<Core::Rendering::OpenGlTexture> Texture1() { return Current().Texture1; }
     static std::shared_ptr<Core::Rendering::OpenGlTexture> Texture2() { return Current().Texture2; }
-    static std::shared_ptr<Core::Sound::ISound> Sound() { return Current().Sound; }
 
   private:
     // Held only for the presence test, the store or a reading: never across a wait.

@@ -102,7 +102,7 @@ TEST_F(Fish, LoadingWhenEverythingIsPresentCompletesAtOnceAndCreateMakesANewFish
     const FishLoader::Assets before = FishLoader::Current();
     Core::Async::Task<> load = FishLoader::Load(*game.Renderer, *game.SoundDevice);
     EXPECT_TRUE(load.IsCompleted());
-    EXPECT_EQ(FishLoader::Mesh(), before.Mesh);
+    EXPECT_EQ(FishLoader::Current().Mesh, before.Mesh);
 
     Core::Async::Task<std::shared_ptr<FishObject>> creation =
         FishObject::Create(*game.Renderer, *game.SoundDevice);
