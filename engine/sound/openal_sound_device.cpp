@@ -74,7 +74,7 @@ void OpenALSoundDevice::Configure()
     alc_.alcMakeContextCurrent(ContextHandle);
     al_.alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     CheckError();
-    clockStart_ = std::chrono::steady_clock::now();
+    Clock.Start();
 
     Running.store(true);
     // A disposal that came before this point must still stop the loop (both flags are
@@ -92,7 +92,7 @@ void OpenALSoundDevice::Run()
     finished.reserve(FinishedRoom);
     while (Running.load())
     {
-        const std::int64_t now = ClockTicks();
+        const std::int64_t now = Clock.Elapsed().count();
         const std::int64_t elapsed = now - LastPassTime;
         LastPassTime = now;
 
@@ -234,12 +234,6 @@ void OpenALSoundDevice::ReleaseOpenAl()
     // The library stays loaded: the device is still open and OpenAL Soft's mixer may run in it.
     al_ = {};
     alc_ = {};
-}
-
-std::int64_t OpenALSoundDevice::ClockTicks() const
-{
-    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-    return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now() - clockStart_).count();
 }
 
 } // namespace Core::Sound

@@ -4,6 +4,7 @@
 #include "engine/core/engine_resource.hpp"
 #include "engine/core/engine_task.hpp"
 #include "engine/core/shared_transform.hpp"
+#include "engine/core/stopwatch.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/sound/openal_api.hpp"
 #include "engine/sound/openal_sound.hpp"
@@ -11,7 +12,6 @@
 #include "engine/sound/sound_device.hpp"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -117,7 +117,6 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     Core::SharedTransform::Pose Follow(OpenAlSoundSource& source, Core::ITransform& followed);
     void SendPlacement(std::uint32_t sourceId, const glm::vec3& position, const glm::vec3& direction);
     void ReleaseOpenAl();
-    std::int64_t ClockTicks() const;
 
     std::shared_ptr<OpenAlSound> CachedSound(const std::string& path) const;
     // Creates the sound on the sound thread from a whole WAV file in memory.
@@ -130,7 +129,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     std::atomic<bool> stopRequested_{false};
     AlApi al_;
     AlcApi alc_;
-    std::chrono::steady_clock::time_point clockStart_;
+    // Started just before the loop; each pass reads it once.
+    Core::Stopwatch Clock;
     // Fulfilled by the sound thread when it is done with the device: start-up failed, or the loop
     // has left and OpenAL is released.
     std::shared_future<void> soundThreadDone_;
