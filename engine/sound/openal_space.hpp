@@ -17,9 +17,7 @@ struct Orientation
 };
 
 // The listener's orientation in OpenAL space for an engine direction. At is the direction itself,
-// unnormalised. Up follows the transform's own basis rule: f = normalize(direction); the side axis
-// is (1, 0, 0) when f.z > 0.999, (-1, 0, 0) when f.z < -0.999, else normalize((0, 0, 1) × f);
-// up = f × side.
+// unnormalised. Up is the up axis a transform facing that direction has (Core::AxesFacing).
 Orientation ListenerOrientation(const glm::vec3& direction);
 
 } // namespace Core::Sound::OpenAlSpace
