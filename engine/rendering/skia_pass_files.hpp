@@ -7,10 +7,6 @@
 namespace Core::Rendering::Files
 {
 
-// True when something other than a directory exists at the path; an unreadable location
-// counts as no file.
-bool Exists(const std::string& path);
-
 // The whole file, exactly as many bytes as the file system reports. Throws std::runtime_error
 // when it cannot be opened or read to its end.
 std::vector<std::uint8_t> ReadWhole(const std::string& path);

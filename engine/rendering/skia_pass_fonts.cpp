@@ -1,6 +1,6 @@
 #include "engine/core/logging/logger.hpp"
+#include "engine/core/read_only_file.hpp"
 #include "engine/rendering/skia_pass.hpp"
-#include "engine/rendering/skia_pass_files.hpp"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -132,7 +132,7 @@ SkiaPass::TypefaceCache::mapped_type Held(SkiaTypeface* typeface)
 
 SkiaTypeface* SkiaPass::LoadFont(const std::string& path, const std::optional<std::string>& familyName)
 {
-    if (!Files::Exists(path))
+    if (!Core::IsFile(path))
     {
         Logger::Log<Logging::Error>("Font file not found: " + path);
         return nullptr;

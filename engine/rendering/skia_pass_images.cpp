@@ -1,4 +1,5 @@
 #include "engine/rendering/skia_pass.hpp"
+#include "engine/core/read_only_file.hpp"
 #include "engine/rendering/skia_pass_files.hpp"
 
 #include <stb_image.h>
@@ -67,7 +68,7 @@ SkiaBitmap* SkiaPass::LoadImage(const std::string& path)
     ImageCache& images = Images();
     if (const auto found = images.find(path); found != images.end())
         return found->second.get();
-    if (!Files::Exists(path))
+    if (!Core::IsFile(path))
         return nullptr;
 
     const DecodedImage image = Decode(Files::ReadWhole(path));
