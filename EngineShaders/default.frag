@@ -1,7 +1,6 @@
 #version 450 core
 
 in vec3 vWorldPosition;
-in vec3 vViewPosition;
 in vec2 vTexCoord;
 
 uniform mat4 u_view;
@@ -32,19 +31,31 @@ vec3 DirectionToLight()
     return length2 > 1e-12 ? -depthGradient * inversesqrt(length2) : FallbackToLight;
 }
 
+// Where the viewing ray through this fragment comes from. The window's x, y and depth change
+// across world space with gradients (here scaled by w * w, which keeps their directions): the ray
+// keeps x and y, so it runs along the cross product of their gradients, and the eye lies where
+// depth falls. In a perspective view this points at the eye, in an orthographic one it is the
+// view axis turned back; mirrored views and any projection give the right side too.
+vec3 TowardEye()
+{
+    mat4 toClip = projection * u_view;
+    vec4 clip = toClip * vec4(vWorldPosition, 1.0);
+    mat4 rows = transpose(toClip);
+    vec3 alongX = rows[0].xyz * clip.w - rows[3].xyz * clip.x;
+    vec3 alongY = rows[1].xyz * clip.w - rows[3].xyz * clip.y;
+    vec3 alongDepth = rows[2].xyz * clip.w - rows[3].xyz * clip.z;
+    vec3 ray = cross(alongX, alongY);
+    return dot(ray, alongDepth) > 0.0 ? -ray : ray;
+}
+
 // Batches bake a mesh's placement into its positions but not into its normals, and the placements
 // the engine builds are mirror images, so vertex normals can point the wrong way. The surface's
-// own normal comes from the baked positions instead, turned toward the viewer (a visible face
-// faces the camera): toward the side where a step along it brings the point nearer in depth.
+// own normal comes from the baked positions instead, turned to the side the eye is on: a visible
+// face is seen from its front.
 vec3 SurfaceNormal()
 {
     vec3 n = normalize(cross(dFdx(vWorldPosition), dFdy(vWorldPosition)));
-    vec4 at = projection * vec4(vViewPosition, 1.0);
-    vec4 along = projection * (u_view * vec4(n, 0.0));
-    // The change of z / w along n has the sign of this numerator; any projection, any view.
-    if (along.z * at.w - at.z * along.w > 0.0)
-        n = -n;
-    return n;
+    return dot(n, TowardEye()) < 0.0 ? -n : n;
 }
 
 // Fraction of light reaching the point: 3 x 3 percentage-closer filtering with bilinear weights,

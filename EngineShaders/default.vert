@@ -11,7 +11,6 @@ uniform mat4 u_view;
 uniform mat4 projection;
 
 out vec3 vWorldPosition;
-out vec3 vViewPosition;
 out vec2 vTexCoord;
 
 void main()
@@ -19,7 +18,6 @@ void main()
     vec4 world = model * vec4(position, 1.0);
     vec4 view = u_view * world;
     vWorldPosition = world.xyz;
-    vViewPosition = view.xyz;
     vTexCoord = texCoord;
     gl_Position = projection * view;
 }

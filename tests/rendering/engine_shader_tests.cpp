@@ -6,8 +6,12 @@
 #include "engine/rendering/shader_uniform_provider.hpp"
 #include "gpu_fixture.hpp"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <set>
 
 using Core::Rendering::Batch;
@@ -144,7 +148,20 @@ class EngineShaderTest : public TestSupport::GpuTest
                                          const glm::mat4& model, glm::vec3 eye, const glm::mat4* light,
                                          bool shadows, OpenGlTexture* shadowMap = nullptr)
     {
-        auto target = ColourTarget(64, 64, true);
+        const glm::mat4 view = glm::lookAtRH(eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
+        const glm::mat4 projection = glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+        return DrawLitThrough(shader, batch, model, view, projection, {64, 64}, light, shadows, shadowMap);
+    }
+
+    // Draws the batch lit, as the lit pass does, into a fresh target of the size through the view
+    // and projection (GLM matrices, as the shaders receive them).
+    std::shared_ptr<Framebuffer> DrawLitThrough(const std::shared_ptr<IShader>& shader, Batch& batch,
+                                                const glm::mat4& model, const glm::mat4& view,
+                                                const glm::mat4& projection, glm::ivec2 size,
+                                                const glm::mat4* light, bool shadows,
+                                                OpenGlTexture* shadowMap = nullptr)
+    {
+        auto target = ColourTarget(size.x, size.y, true);
         Clear(*target);
         Gl().Enable(GL_DEPTH_TEST);
         Gl().DepthFunc(GL_LESS);
@@ -159,8 +176,6 @@ class EngineShaderTest : public TestSupport::GpuTest
         ShaderUniformProvider::TryPass(shadows, "shadowsEnabled");
         if (light != nullptr)
             ShaderUniformProvider::TryPass(*light, "light");
-        const glm::mat4 view = glm::lookAtRH(eye, glm::vec3(0.0f), glm::vec3(0, 1, 0));
-        const glm::mat4 projection = glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
         batch.Draw(Subject, model, view, projection);
         Gl().Disable(GL_DEPTH_TEST);
         return target;
@@ -225,6 +240,85 @@ TEST_F(EngineShaderTest, FaceTurnedToTheLightIsBrighterWhateverMirrorsPlacedIt)
         const glm::mat4 none(0.0f);
         target = DrawLit(shader, *batch, p.Model, eye, &none, false);
         EXPECT_GT(Brightness(PixelAt(*target, 32, 21)), Brightness(PixelAt(*target, 32, 32)) + 100);
+    }
+}
+
+// Each face of a gently uneven ground seen at a slant has its normal near the view plane, so a
+// rule that looks only at the view axis turns some faces away from the light. Lit from straight
+// above, every face must show almost the same brightness, whatever the view, the projection or a
+// mirror in the placement; an orthographic view whose origin lies far below the ground tells the
+// eye's side from the view axis, not from the view origin.
+TEST_F(EngineShaderTest, UnevenGroundSeenAtASlantIsLitEvenlyFromAbove)
+{
+    auto shader = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
+    const glm::mat4 mirror = Core::Transform().Matrix;
+    ASSERT_LT(glm::determinant(mirror), 0.0f);
+    const glm::mat4 identity(1.0f);
+    const glm::vec3 up(0, 0, 1);
+
+    // A level view axis 1.2 above the ground: the ground fills the lower half of the picture, and
+    // even its far edge is seen from 5 degrees above, more than any face is tilted.
+    const glm::mat4 lowView = glm::lookAtRH(glm::vec3(0, -7, 1.2f), glm::vec3(0, 3, 1.2f), up);
+    const glm::mat4 perspective = glm::perspectiveRH_ZO(glm::radians(60.0f), 4.0f / 3.0f, 0.1f, 100.0f);
+    // 15 degrees down, the visible box 30 above the view's origin along its up axis.
+    const glm::vec3 axis(0, std::cos(glm::radians(15.0f)), -std::sin(glm::radians(15.0f)));
+    const glm::vec3 viewUp = glm::cross(glm::cross(axis, up), axis);
+    const glm::vec3 orthoEye = -20.0f * axis - 30.0f * glm::normalize(viewUp);
+    const glm::mat4 orthoView = glm::lookAtRH(orthoEye, orthoEye + axis, up);
+    const glm::mat4 offsetOrtho = glm::orthoRH_ZO(-7.0f, 7.0f, 27.0f, 33.0f, 0.1f, 100.0f);
+    const glm::mat4 flipX = glm::scale(identity, glm::vec3(-1, 1, 1));
+
+    const struct
+    {
+        const char* Name;
+        glm::mat4 MeshPlacement;
+        glm::mat4 Model;
+        glm::mat4 View;
+        glm::mat4 Projection;
+    } cases[] = {
+        {"perspective", identity, identity, lowView, perspective},
+        {"perspective, model mirrored", identity, mirror, lowView, perspective},
+        {"perspective, mesh mirrored", mirror, identity, lowView, perspective},
+        {"perspective, mirrored view", identity, identity, flipX * lowView, perspective},
+        {"orthographic, origin far below", identity, identity, orthoView, offsetOrtho},
+        {"orthographic, model mirrored", identity, mirror, orthoView, offsetOrtho},
+    };
+    const glm::mat4 fromAbove = LightMatrix(up);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        // 24 × 24 squares, each tilted by up to 4 degrees in its own direction.
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> tilt(0.0f, glm::radians(4.0f));
+        std::uniform_real_distribution<float> turn(0.0f, glm::two_pi<float>());
+        Scene scene;
+        for (int row = 0; row < 24; ++row)
+            for (int column = 0; column < 24; ++column)
+            {
+                const float angle = tilt(random), heading = turn(random);
+                const glm::vec3 normal(std::sin(angle) * std::cos(heading),
+                                       std::sin(angle) * std::sin(heading), std::cos(angle));
+                scene.AddSquare({-5.75f + 0.5f * column, -5.75f + 0.5f * row, 0}, normal, 0.25f,
+                                c.Model * c.MeshPlacement);
+            }
+        auto batch = scene.Batched(Subject, c.MeshPlacement);
+        auto target =
+            DrawLitThrough(shader, *batch, c.Model, c.View, c.Projection, {160, 120}, &fromAbove, false);
+
+        std::vector<int> ground;
+        for (const Rgba& pixel : ReadColour(*target))
+            if (pixel[3] != 0)
+                ground.push_back(Brightness(pixel));
+        ASSERT_GT(ground.size(), 160u * 120u / 5) << "the ground fills a good part of the picture";
+        std::vector<int> sorted = ground;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int median = sorted[sorted.size() / 2];
+        EXPECT_GT(median, 600) << "white ground in full light from above";
+        const auto darkest = std::min_element(ground.begin(), ground.end());
+        const auto brightest = std::max_element(ground.begin(), ground.end());
+        EXPECT_GE(*darkest, median - 20) << "pixel " << darkest - ground.begin();
+        EXPECT_LE(*brightest, median + 20) << "pixel " << brightest - ground.begin();
     }
 }
 
