@@ -287,8 +287,8 @@ void WriteFish(const std::filesystem::path& assets)
     common.WritePng(assets / "t_tarv_1.png", false);
     PaintSkin(Rare).WritePng(assets / "t_tarv_2.png", false);
     WriteFbx(assets / "m_tarv.fbx", {FishMesh(common.Whole())});
-    PaintIcon(Common).WritePng(assets / "UI/t_r_tarv_1.png", false, true);
-    PaintIcon(Rare).WritePng(assets / "UI/t_r_tarv_2.png", false, true);
+    PaintIcon(Common).WritePng(assets / "UI/t_r_tarv_1.png", false);
+    PaintIcon(Rare).WritePng(assets / "UI/t_r_tarv_2.png", false);
 }
 
 } // namespace Tools

@@ -1,7 +1,6 @@
 #include "tools/image.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 #include <glm/common.hpp>
@@ -31,24 +30,20 @@ Image::Image(int width, int height)
 {
 }
 
-void Image::WritePng(const std::filesystem::path& path, bool dither, bool premultiply) const
+void Image::WritePng(const std::filesystem::path& path, bool dither) const
 {
     std::vector<unsigned char> bytes(pixels.size() * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
         {
-            glm::vec4 colour = glm::clamp(At(x, y), 0.0f, 1.0f);
-            if (premultiply)
-                colour = glm::vec4(glm::vec3(colour) * colour.a, colour.a);
+            const glm::vec4 colour = glm::clamp(At(x, y), 0.0f, 1.0f);
             const float offset = dither ? Noise::Hash(x, y, 0xD17Eu) - 0.5f : 0.0f;
             for (int c = 0; c < 4; ++c)
             {
                 const bool colourChannel = c < 3 && colour.a > 0.0f;
                 const float value = colour[c] * 255.0f + (colourChannel ? offset : 0.0f) + 0.5f;
-                // Premultiplied colour never exceeds its alpha.
-                const float limit = premultiply && c < 3 ? std::floor(colour.a * 255.0f + 0.5f) : 255.0f;
                 bytes[(static_cast<std::size_t>(y) * width + x) * 4 + c] =
-                    static_cast<unsigned char>(std::clamp(value, 0.0f, limit));
+                    static_cast<unsigned char>(std::clamp(value, 0.0f, 255.0f));
             }
         }
     if (stbi_write_png(path.string().c_str(), width, height, 4, bytes.data(), width * 4) == 0)

@@ -49,9 +49,9 @@ class Image
             }
     }
 
-    // 8-bit RGBA PNG. `dither` hides the steps of smooth gradients; `premultiply` stores colour
-    // times alpha (fully transparent texels become 0). Throws on failure.
-    void WritePng(const std::filesystem::path& path, bool dither, bool premultiply = false) const;
+    // 8-bit RGBA PNG with straight alpha, as PNG colour is. `dither` hides the steps of smooth
+    // gradients. Throws on failure.
+    void WritePng(const std::filesystem::path& path, bool dither) const;
 
   private:
     int width;

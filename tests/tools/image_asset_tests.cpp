@@ -1,7 +1,15 @@
 // The generated images, decoded as the game decodes them.
 #include <gtest/gtest.h>
 
+#include "engine/rendering/skia_canvas.hpp"
+#include "engine/rendering/skia_pass.hpp"
 #include "tests/tools/asset_readers.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -50,7 +58,7 @@ class InterfaceIcon : public testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(InterfaceIcon, IsASmallPremultipliedPictogramOnTransparency)
+TEST_P(InterfaceIcon, IsASmallPictogramOnTransparency)
 {
     const DecodedImage image = DecodeImage(RuntimeAssets / GetParam());
     EXPECT_EQ(image.Width, 48);
@@ -58,18 +66,72 @@ TEST_P(InterfaceIcon, IsASmallPremultipliedPictogramOnTransparency)
     int opaque = 0;
     for (int y = 0; y < image.Height; ++y)
         for (int x = 0; x < image.Width; ++x)
-        {
-            const std::uint8_t* texel = image.At(x, y);
-            // Premultiplied: no channel brighter than the coverage; transparent means black.
-            for (int c = 0; c < 3; ++c)
-                ASSERT_LE(texel[c], texel[3]) << x << ", " << y;
-            opaque += texel[3] == 255;
-        }
+            opaque += image.At(x, y)[3] == 255;
     for (const auto& [x, y] : {std::pair{0, 0}, {47, 0}, {0, 23}, {47, 23}})
         EXPECT_EQ(image.At(x, y)[3], 0) << "corner " << x << ", " << y;
     // A pictogram, not a speck and not a filled box.
     EXPECT_GT(opaque, 48 * 24 / 4);
     EXPECT_LT(opaque, 48 * 24 * 3 / 4);
+}
+
+// PNG colour is straight alpha, and the interface draws the icon as such. A soft edge, drawn over
+// a background, must show the outline it fades from blended by its coverage; colour stored
+// already multiplied by alpha would be multiplied again and darken the edge.
+TEST_P(InterfaceIcon, SoftEdgesDrawAsTheOutlineBlendedByTheirCoverage)
+{
+    const std::filesystem::path path = RuntimeAssets / GetParam();
+    const DecodedImage image = DecodeImage(path);
+    const auto opaqueAt = [&](int x, int y)
+    { return x >= 0 && y >= 0 && x < image.Width && y < image.Height && image.At(x, y)[3] == 255; };
+    // The outline: the commonest colour of the opaque texels beside a texel that is not.
+    std::map<std::array<std::uint8_t, 3>, int> borderColours;
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x)
+            if (opaqueAt(x, y) && !(opaqueAt(x - 1, y) && opaqueAt(x + 1, y) && opaqueAt(x, y - 1) &&
+                                    opaqueAt(x, y + 1)))
+                ++borderColours[{image.At(x, y)[0], image.At(x, y)[1], image.At(x, y)[2]}];
+    ASSERT_FALSE(borderColours.empty());
+    const std::array<std::uint8_t, 3> outline =
+        std::max_element(borderColours.begin(), borderColours.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+
+    Core::Rendering::SkiaCanvas canvas;
+    const std::array<int, 3> background{235, 240, 250};
+    canvas.Clear(0xFF000000u | std::uint32_t(background[0]) << 16 | std::uint32_t(background[1]) << 8 |
+                 std::uint32_t(background[2]));
+    canvas.DrawImage(Core::Rendering::SkiaPass::LoadImage(path.string()), {0, 0});
+    cairo_surface_flush(canvas.Surface());
+    const unsigned char* rows = cairo_image_surface_get_data(canvas.Surface());
+    const int stride = cairo_image_surface_get_stride(canvas.Surface());
+
+    int edges = 0;
+    double worst = 0.0;
+    std::string worstAt;
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x)
+        {
+            const int alpha = image.At(x, y)[3];
+            // Half-covered texels, where a second multiplication would show most.
+            if (alpha < 64 || alpha > 192)
+                continue;
+            ++edges;
+            const std::uint32_t shown = reinterpret_cast<const std::uint32_t*>(rows + y * stride)[x];
+            const double coverage = alpha / 255.0;
+            for (int c = 0; c < 3; ++c)
+            {
+                const double blend = outline[c] * coverage + background[c] * (1.0 - coverage);
+                const double off = std::abs(double((shown >> (16 - 8 * c)) & 0xFF) - blend);
+                if (off > worst)
+                {
+                    worst = off;
+                    worstAt = std::to_string(x) + ", " + std::to_string(y) + " (alpha " +
+                              std::to_string(alpha) + ", channel " + std::to_string(c) + ")";
+                }
+            }
+        }
+    EXPECT_LE(worst, 2.0) << "at " << worstAt;
+    EXPECT_GT(edges, 10) << "the icon has soft edges";
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedImages, InterfaceIcon,
