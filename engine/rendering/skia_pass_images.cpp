@@ -1,43 +1,18 @@
 #include "engine/rendering/skia_pass.hpp"
 #include "engine/core/read_only_file.hpp"
+#include "engine/rendering/image_decoding.hpp"
 #include "engine/rendering/skia_pass_files.hpp"
 
-#include <stb_image.h>
-
-#include <climits>
-#include <cstring>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace Core::Rendering
 {
 namespace
 {
 using Held = SkiaPass::ImageCache::mapped_type;
-
-struct DecodedImage
-{
-    std::unique_ptr<stbi_uc, void (*)(void*)> Pixels{nullptr, stbi_image_free};
-    int Width = 0;
-    int Height = 0;
-};
-
-DecodedImage Decode(const std::vector<std::uint8_t>& bytes)
-{
-    DecodedImage image;
-    int channels = 0;
-    if (bytes.size() <= INT_MAX)
-    {
-        image.Pixels.reset(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &image.Width,
-                                                 &image.Height, &channels, 4));
-    }
-    if (!image.Pixels)
-    {
-        const char* reason = bytes.size() <= INT_MAX ? stbi_failure_reason() : "file too large";
-        throw std::runtime_error(std::string("STBI could not load an image from the provided data: ") +
-                                 (reason != nullptr ? reason : ""));
-    }
-    return image;
-}
 
 // Straight-alpha RGBA bytes become premultiplied native-endian ARGB words, the only form Cairo
 // composites correctly: unmultiplied colour in a premultiplied image would brighten every
@@ -47,7 +22,7 @@ void StorePremultiplied(const DecodedImage& image, SkiaBitmap* bitmap)
     cairo_surface_flush(bitmap);
     unsigned char* rows = cairo_image_surface_get_data(bitmap);
     const int stride = cairo_image_surface_get_stride(bitmap);
-    const stbi_uc* source = image.Pixels.get();
+    const unsigned char* source = image.Pixels.get();
     for (int y = 0; y < image.Height; ++y)
     {
         auto* row = reinterpret_cast<std::uint32_t*>(rows + std::size_t(y) * stride);
@@ -71,7 +46,8 @@ SkiaBitmap* SkiaPass::LoadImage(const std::string& path)
     if (!Core::IsFile(path))
         return nullptr;
 
-    const DecodedImage image = Decode(Files::ReadWhole(path));
+    const std::vector<std::uint8_t> bytes = Files::ReadWhole(path);
+    const DecodedImage image = DecodeImage(std::as_bytes(std::span(bytes)));
     Held bitmap(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.Width, image.Height),
                 cairo_surface_destroy);
     if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS)
