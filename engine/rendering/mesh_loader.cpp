@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace Core::Rendering
@@ -28,6 +29,36 @@ struct DisposeWhenDone
     Core::IDisposable& Target;
     ~DisposeWhenDone() { Target.Dispose(); }
 };
+
+// A face may name any vertex of its mesh and no other: the importer's own steps (flat normals
+// among them) and the draw index straight into the mesh's vertices. Checked on the scene as read,
+// before those steps run.
+void RefuseFacesOutsideTheirMesh(const aiScene& scene, const std::string& path)
+{
+    if (scene.mMeshes == nullptr)
+        return;
+    for (unsigned int m = 0; m < scene.mNumMeshes; ++m)
+    {
+        const aiMesh* mesh = scene.mMeshes[m];
+        if (mesh == nullptr || mesh->mFaces == nullptr)
+            continue;
+        for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
+        {
+            const aiFace& face = mesh->mFaces[f];
+            for (unsigned int i = 0; i < face.mNumIndices; ++i)
+                if (face.mIndices[i] >= mesh->mNumVertices)
+                    throw MalformedModelError("Model " + path + ": face " + std::to_string(f) + " of mesh " +
+                                              std::to_string(m) + " refers to vertex " +
+                                              std::to_string(face.mIndices[i]) + ", but the mesh has " +
+                                              std::to_string(mesh->mNumVertices) + " vertices");
+        }
+    }
+}
+
+bool Incomplete(const aiScene* scene)
+{
+    return scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0;
+}
 
 // Faces with fewer than three indices (points and lines) are left out: copied as they come they
 // would shift every later triangle by their length. The view covers the copied indices only.
@@ -77,13 +108,20 @@ std::shared_ptr<Mesh> CopyMesh(const aiMesh& source)
 // Null when the importer rejects the bytes. One importer per load: the importer's C interface keeps
 // a single process-wide error string, which a failing import on another thread would overwrite
 // (or race on) while this one reads it. The scene goes with the importer.
-std::shared_ptr<Batch> Import(std::span<const std::byte> bytes)
+std::shared_ptr<Batch> Import(std::span<const std::byte> bytes, const std::string& path)
 {
     Assimp::Importer importer;
     try
     {
-        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), ImportFlags, "");
-        if (scene == nullptr || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) != 0)
+        // Read first and post-process after the faces are checked: the post-processing already
+        // follows the face indices.
+        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "");
+        if (!Incomplete(scene))
+        {
+            RefuseFacesOutsideTheirMesh(*scene, path);
+            scene = importer.ApplyPostProcessing(ImportFlags);
+        }
+        if (Incomplete(scene))
         {
             Logging::Logger::Log<Logging::Warning>(importer.GetErrorString());
             return nullptr;
@@ -98,6 +136,12 @@ std::shared_ptr<Batch> Import(std::span<const std::byte> bytes)
                 batch->WithMesh(CopyMesh(*source));
             }
         return batch;
+    }
+    catch (const MalformedModelError& refused)
+    {
+        // The importer read the file without complaint, so its error text would say nothing.
+        Logging::Logger::Log<Logging::Error>(refused.what());
+        throw;
     }
     catch (...)
     {
@@ -117,7 +161,7 @@ Async::Task<std::shared_ptr<Batch>> MeshLoader::Load()
     auto [loaded, memory] = co_await file.Load();
     if (!loaded || memory == nullptr)
         co_return nullptr;
-    co_return Import(memory->Span());
+    co_return Import(memory->Span(), file.Path);
 }
 
 } // namespace Core::Rendering

@@ -165,9 +165,15 @@ Renderer::~Renderer()
 std::shared_ptr<SilkWindow> Renderer::CreateWindow()
 {
     auto window = std::make_shared<SilkWindow>();
-    Window = window;
+    const std::shared_ptr<IEngineWindow> earlier = std::exchange(Window, window);
     if (!WindowSource.TrySetResult(std::shared_ptr<IEngineWindow>(window)))
+    {
+        // The refused window's constructor left no context current: the renderer's own window
+        // takes its context back.
+        if (earlier)
+            earlier->Bind(*this);
         throw std::logic_error("Operation is not valid: the renderer has created its window already");
+    }
 
     window->BoundRenderer = this;
     window->Bind(*this);

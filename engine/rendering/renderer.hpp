@@ -33,6 +33,18 @@ class SilkWindow;
 namespace Core::Rendering
 {
 
+namespace OpenGL
+{
+class OpenGlShaderPart;
+}
+
+// A vertex and a fragment stage, compiled for one renderer or not.
+struct CompiledShaderStages
+{
+    std::shared_ptr<OpenGL::OpenGlShaderPart> Vertex;
+    std::shared_ptr<OpenGL::OpenGlShaderPart> Fragment;
+};
+
 // Owns the OpenGL context of the application window and everything a frame needs: the ordered
 // pass list, the batch set, the render-thread engine task and the per-frame events. Everything
 // but queueing on RenderTask and the pass insertions runs on the main thread, which owns the
@@ -112,6 +124,10 @@ class Renderer final : public EngineResource, public IFrameRenderer
     // Reads both sources at once, then on the render thread compiles and links them. Completes with
     // the shader, linked or not; read errors fail it. From any thread.
     Async::Task<std::shared_ptr<IShader>> LoadShaders(std::string vertexPath, std::string fragmentPath);
+    // The first half of LoadShaders, for a program that links its stages in an order of its own:
+    // reads both sources at once, then compiles both stages on the render thread and completes
+    // there. Read errors fail it. From any thread.
+    Async::Task<CompiledShaderStages> LoadShaderStages(std::string vertexPath, std::string fragmentPath);
 
   protected:
     void Disposing() override;

@@ -29,23 +29,30 @@ void Renderer::Shader(const std::shared_ptr<IShader>& shader)
 
 Async::Task<std::shared_ptr<IShader>> Renderer::LoadShaders(std::string vertexPath, std::string fragmentPath)
 {
-    auto vertex = std::make_shared<OpenGL::OpenGlShaderPart>(GL_VERTEX_SHADER);
-    auto fragment = std::make_shared<OpenGL::OpenGlShaderPart>(GL_FRAGMENT_SHADER);
+    auto loading = LoadShaderStages(std::move(vertexPath), std::move(fragmentPath));
+    const CompiledShaderStages stages = co_await std::move(loading);
+    auto shader = std::make_shared<OpenGL::OpenGlShader>();
+    shader->Stages.push_back(stages.Vertex);
+    shader->Stages.push_back(stages.Fragment);
+    shader->Link(*this);
+    co_return shader;
+}
+
+Async::Task<CompiledShaderStages> Renderer::LoadShaderStages(std::string vertexPath, std::string fragmentPath)
+{
+    CompiledShaderStages stages{std::make_shared<OpenGL::OpenGlShaderPart>(GL_VERTEX_SHADER),
+                                std::make_shared<OpenGL::OpenGlShaderPart>(GL_FRAGMENT_SHADER)};
     // Both reads run at the same time.
     std::vector<Async::Task<std::string>> reads;
-    reads.push_back(vertex->LoadFromFile(vertexPath));
-    reads.push_back(fragment->LoadFromFile(fragmentPath));
+    reads.push_back(stages.Vertex->LoadFromFile(vertexPath));
+    reads.push_back(stages.Fragment->LoadFromFile(fragmentPath));
     auto bothRead = Async::WhenAll(std::move(reads));
     const std::vector<std::string> sources = co_await std::move(bothRead);
 
     co_await RenderTask;
-    vertex->Compile(*this, sources[0]);
-    fragment->Compile(*this, sources[1]);
-    auto shader = std::make_shared<OpenGL::OpenGlShader>();
-    shader->Stages.push_back(vertex);
-    shader->Stages.push_back(fragment);
-    shader->Link(*this);
-    co_return shader;
+    stages.Vertex->Compile(*this, sources[0]);
+    stages.Fragment->Compile(*this, sources[1]);
+    co_return stages;
 }
 
 } // namespace Core::Rendering

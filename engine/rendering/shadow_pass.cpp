@@ -1,7 +1,6 @@
 #include "shadow_pass.hpp"
 
 #include "batch.hpp"
-#include "engine/core/async/when_all.hpp"
 #include "engine/core/math_ex.hpp"
 #include "engine/core/matrices.hpp"
 #include "opengl/opengl_shader_part.hpp"
@@ -10,9 +9,7 @@
 #include <glad/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <string>
 #include <utility>
-#include <vector>
 
 namespace Core::Rendering
 {
@@ -41,19 +38,12 @@ ShadowPass::ShadowPass(Renderer& renderer, std::shared_ptr<DirectionalLight> lig
 
 Async::Task<> ShadowPass::ConfigureShaders(Renderer& renderer, std::shared_ptr<OpenGL::OpenGlShader> shader)
 {
-    auto vertex = std::make_shared<OpenGL::OpenGlShaderPart>(GL_VERTEX_SHADER);
-    auto fragment = std::make_shared<OpenGL::OpenGlShaderPart>(GL_FRAGMENT_SHADER);
-    std::vector<Async::Task<std::string>> reads;
-    reads.push_back(vertex->LoadFromFile("EngineShaders/default.vert"));
-    reads.push_back(fragment->LoadFromFile("EngineShaders/shadow_only_depth.frag"));
-    auto bothRead = Async::WhenAll(std::move(reads));
-    const std::vector<std::string> sources = co_await std::move(bothRead);
-
-    co_await renderer.RenderTask;
-    vertex->Compile(renderer, sources[0]);
-    fragment->Compile(renderer, sources[1]);
-    shader->Stages.push_back(fragment);
-    shader->Stages.push_back(vertex);
+    auto loading =
+        renderer.LoadShaderStages("EngineShaders/default.vert", "EngineShaders/shadow_only_depth.frag");
+    const CompiledShaderStages stages = co_await std::move(loading);
+    // On the render thread. The fragment stage goes first.
+    shader->Stages.push_back(stages.Fragment);
+    shader->Stages.push_back(stages.Vertex);
     shader->Link(renderer);
 }
 

@@ -1,10 +1,8 @@
 #include "engine/rendering/skia_pass.hpp"
 
-#include "engine/core/async/when_all.hpp"
 #include "engine/rendering/batch.hpp"
 #include "engine/rendering/framebuffer.hpp"
-#include "engine/rendering/opengl/opengl_shader.hpp"
-#include "engine/rendering/opengl/opengl_shader_part.hpp"
+#include "engine/rendering/i_shader.hpp"
 #include "engine/rendering/renderer.hpp"
 
 #include <glm/mat4x4.hpp>
@@ -30,22 +28,16 @@ SkiaPass::SkiaPass(Rendering::Renderer& renderer, std::shared_ptr<Framebuffer> l
 
 Async::Task<void> SkiaPass::Configure()
 {
-    auto vertexStage = std::make_shared<OpenGL::OpenGlShaderPart>(GL_VERTEX_SHADER);
-    auto fragmentStage = std::make_shared<OpenGL::OpenGlShaderPart>(GL_FRAGMENT_SHADER);
-    std::vector<Async::Task<std::string>> reads;
-    reads.push_back(vertexStage->LoadFromFile("EngineShaders/default.vert"));
-    reads.push_back(fragmentStage->LoadFromFile("EngineShaders/skia_fast_blend.frag"));
-    const std::vector<std::string> sources = co_await Async::WhenAll(std::move(reads));
-    co_await Renderer.RenderTask;
+    const std::weak_ptr<const bool> alive = alive_;
+    auto loading = Renderer.LoadShaders("EngineShaders/default.vert", "EngineShaders/skia_fast_blend.frag");
+    std::shared_ptr<IShader> shader = co_await std::move(loading);
+    // On the render thread, inside the heartbeat. A pass gone meanwhile has nothing to set up.
+    if (alive.expired())
+        co_return;
 
     const GladGLContext& gl = *Renderer.GlApi;
+    BlendShader = std::move(shader);
     FullscreenBatch->PushToRenderer(Renderer);
-    vertexStage->Compile(Renderer, sources[0]);
-    fragmentStage->Compile(Renderer, sources[1]);
-    BlendShader = std::make_shared<OpenGL::OpenGlShader>();
-    BlendShader->Stages.push_back(vertexStage);
-    BlendShader->Stages.push_back(fragmentStage);
-    BlendShader->Link(Renderer);
 
     GuiFramebuffer = std::make_shared<Framebuffer>(Renderer, glm::vec2(Width, Height));
     GuiFramebuffer->WithTexture(GL_RGBA, GL_RGBA8, GL_COLOR_ATTACHMENT0);

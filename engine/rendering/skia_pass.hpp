@@ -22,11 +22,8 @@ namespace Core::Rendering
 
 class Batch;
 class Framebuffer;
+class IShader;
 class Renderer;
-namespace OpenGL
-{
-class OpenGlShader;
-}
 
 // The two-dimensional interface pass: the last pass of a frame and the only one that draws to the
 // window. It copies the lit scene to the window and lays the interface, drawn by the SkiaDraw
@@ -78,7 +75,8 @@ class SkiaPass final : public IRenderPass
     const std::shared_ptr<Framebuffer> LitFramebuffer;
     RendererDebugGroup DebugGroup{"Skia Pass"};
     const std::shared_ptr<Batch> FullscreenBatch;
-    std::shared_ptr<OpenGL::OpenGlShader> BlendShader;
+    // Loaded by the set-up; none until then.
+    std::shared_ptr<IShader> BlendShader;
     // 800 x 600 with one GL_RGBA8 colour texture: each frame's interface, sampled by the composite.
     std::shared_ptr<Framebuffer> GuiFramebuffer;
     // The canvas the SkiaDraw handlers draw on; none until the set-up has made it.
@@ -107,8 +105,9 @@ class SkiaPass final : public IRenderPass
     static ImageCache& Images();
 
   private:
-    // Reads the blend shader's sources, then finishes on the main thread in a renderer heartbeat.
-    // Started by the constructor and awaited by nobody: a failing step leaves the pass unconfigured.
+    // Loads the blend shader, then finishes on the main thread in a renderer heartbeat. Started by
+    // the constructor and awaited by nobody: a failing step leaves the pass unconfigured. The
+    // renderer must outlive it; the pass need not.
     Async::Task<void> Configure();
     void UploadInterface(const GladGLContext& gl);
     void Composite(const GladGLContext& gl);
@@ -116,6 +115,8 @@ class SkiaPass final : public IRenderPass
 
     // The canvas rows bottom-up and in RGBA byte order, as the texture takes them.
     std::vector<std::uint8_t> uploadRows_;
+    // Gone with the pass, so that a set-up finishing after it touches nothing.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 } // namespace Core::Rendering

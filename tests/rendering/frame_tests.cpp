@@ -7,7 +7,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -237,4 +239,22 @@ TEST(RendererWindow, SecondCreateWindowFailsAfterMakingTheWindow)
     EXPECT_EQ(second->CalledDispose.HandlerCount(), 1u) << "only the mouse mode's own subscription";
     EXPECT_EQ(renderer.Windows.size(), 1u);
     EXPECT_EQ(renderer.Windows[0], first);
+}
+
+// The renderer goes on drawing with its window after refusing a second one, whose construction
+// left no context current.
+TEST(RendererWindow, RefusedSecondWindowLeavesTheFirstWindowsContextCurrent)
+{
+    Renderer renderer;
+    auto first = renderer.CreateWindow();
+    EXPECT_THROW(renderer.CreateWindow(), std::logic_error);
+
+    EXPECT_EQ(glfwGetCurrentContext(), first->PlatformWindow().Handle());
+    const GladGLContext& gl = *renderer.GlApi;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.ClearColor(0, 1, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    std::array<std::uint8_t, 4> pixel{};
+    gl.ReadPixels(400, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
 }

@@ -194,6 +194,69 @@ TEST(MeshLoader, LineAmongTrianglesIsLeftOutAndTheTrianglesStayWhole)
     }
 }
 
+namespace
+{
+
+// A triangle in ASCII PLY whose third corner is the given vertex of three. The importer takes such
+// a file as it is, whatever the index (its OBJ reader, by contrast, refuses indices past the end
+// itself). With normals in the file its flat-normal step leaves the mesh alone, so without a check
+// the index would reach the copy; without them that step follows the index first.
+std::string PlyTriangleTo(std::uint32_t corner, bool withNormals)
+{
+    const std::string normalProperties =
+        withNormals ? "property float nx\nproperty float ny\nproperty float nz\n" : "";
+    const std::string normal = withNormals ? " 0 0 1" : "";
+    return "ply\nformat ascii 1.0\nelement vertex 3\n"
+           "property float x\nproperty float y\nproperty float z\n" +
+           normalProperties +
+           "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+           "0 0 0" +
+           normal + "\n1 0 0" + normal + "\n0 1 0" + normal + "\n3 0 1 " + std::to_string(corner) + "\n";
+}
+
+} // namespace
+
+TEST(MeshLoader, FaceReferringPastItsMeshsVerticesFaultsTheLoadWithAnErrorNamingTheFile)
+{
+    TestSupport::TemporaryDirectory files;
+    const struct
+    {
+        const char* Name;
+        std::uint32_t Corner;
+        bool WithNormals;
+    } cases[] = {
+        {"just_past.ply", 3, true},
+        {"just_past_no_normals.ply", 3, false},
+        {"far_past_no_normals.ply", 70000, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = files.Write(c.Name, PlyTriangleTo(c.Corner, c.WithNormals));
+        CaptureStdout();
+        EXPECT_THROW(LoadFile(path), Core::Rendering::MalformedModelError) << c.Name;
+        const std::string output = GetCapturedStdout();
+        EXPECT_EQ(output.rfind("#[ERROR] Model " + path + ": face 0 of mesh 0 refers to vertex " +
+                                   std::to_string(c.Corner) + ", but the mesh has 3 vertices#",
+                               0),
+                  0u)
+            << output;
+        EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
+        EXPECT_EQ(Occurrences(output, "[WARN]"), 0u) << output;
+    }
+
+    // The last vertex itself is fine, with the normals of the file or made flat.
+    for (const bool withNormals : {true, false})
+    {
+        const auto batch = LoadFile(files.Write("last_corner.ply", PlyTriangleTo(2, withNormals)));
+        ASSERT_NE(batch, nullptr) << withNormals;
+        ASSERT_EQ(batch->Meshes.size(), 1u) << withNormals;
+        const Mesh& mesh = *batch->Meshes[0];
+        ASSERT_EQ(mesh.Indices.size(), 3u) << withNormals;
+        EXPECT_EQ(mesh.Vertices.size(), 3u) << withNormals;
+        EXPECT_EQ(mesh.Vertices[mesh.Indices[2]].Normal, glm::vec3(0.0f, 0.0f, 1.0f)) << withNormals;
+    }
+}
+
 TEST(MeshLoader, FileThatIsNoModelGivesNullAndOneWarningWithTheImportersText)
 {
     TestSupport::TemporaryDirectory files;

@@ -78,7 +78,7 @@ class InterfaceFrames : public testing::Test
     {
         for (const Core::EventSubscription subscription : handlers_)
             Core::Rendering::SkiaPass::SkiaDraw.Remove(subscription);
-        // The set-up keeps the pass's address; it must end before the pass goes.
+        // The set-up keeps the renderer's address; it must end before the renderer goes.
         WaitConfigured();
     }
 

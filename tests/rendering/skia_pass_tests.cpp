@@ -51,6 +51,21 @@ TEST_F(InterfaceFrames, DrawsNothingBeforeItsSetUpEnds)
     EXPECT_EQ(At(400, 300), (Rgb{0, 255, 0}));
 }
 
+// Its set-up ends in a heartbeat after the pass may have gone; it must then leave the pass alone
+// (the sanitizers see it otherwise) while the pass that stays draws on.
+TEST_F(InterfaceFrames, PassGoneBeforeItsSetUpEndsIsLeftAloneByIt)
+{
+    // Once the sources have been read, a new pass's set-up waits only for the next heartbeat.
+    ASSERT_TRUE(WaitConfigured());
+    auto gone = std::make_unique<SkiaPass>(Renderer, SceneFramebuffer);
+    EXPECT_FALSE(gone->Configured);
+    gone.reset();
+
+    Frame();
+    Frame();
+    EXPECT_EQ(At(400, 300), SceneBlue);
+}
+
 TEST_F(InterfaceFrames, FirstDrawnFrameShowsTheSceneWithoutTheSetUpSquare)
 {
     ASSERT_TRUE(WaitConfigured());
