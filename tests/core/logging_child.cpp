@@ -3,6 +3,12 @@
 
 #include <cstdio>
 
+// The leak checker cannot run under a tracer, where this program runs; it asks the checker to skip.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 int main()
 {
     using Core::Logging::Logger;
