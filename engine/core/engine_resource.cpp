@@ -1,7 +1,5 @@
 #include "engine_resource.hpp"
 
-#include <cstring>
-
 namespace Core
 {
 
@@ -19,14 +17,7 @@ bool EngineResource::Equals(const EngineResource* other) const
 
 std::int32_t EngineResource::GetHashCode() const
 {
-    std::uint32_t hash = 0;
-    for (int word = 0; word < 4; ++word)
-    {
-        std::uint32_t value;
-        std::memcpy(&value, Id.Bytes.data() + 4 * word, sizeof value);
-        hash ^= value;
-    }
-    return static_cast<std::int32_t>(hash);
+    return Id.HashCode();
 }
 
 void EngineResource::Dispose()

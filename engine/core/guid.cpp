@@ -1,6 +1,7 @@
 #include "guid.hpp"
 
 #include <chrono>
+#include <cstring>
 #include <random>
 
 namespace Core
@@ -60,6 +61,18 @@ std::string Guid::ToString() const
         text.push_back(digits[Bytes[i] & 0x0F]);
     }
     return text;
+}
+
+std::int32_t Guid::HashCode() const
+{
+    std::uint32_t hash = 0;
+    for (int word = 0; word < 4; ++word)
+    {
+        std::uint32_t value;
+        std::memcpy(&value, Bytes.data() + 4 * word, sizeof value);
+        hash ^= value;
+    }
+    return static_cast<std::int32_t>(hash);
 }
 
 } // namespace Core

@@ -17,6 +17,8 @@ struct Guid
     std::uint64_t UnixMilliseconds() const;
     // 36 characters, lower-case hex, hyphens after the 8th, 12th, 16th and 20th digit.
     std::string ToString() const;
+    // The exclusive-or of the four 32-bit words of the bytes, read in the machine's byte order.
+    std::int32_t HashCode() const;
 
     bool operator==(const Guid&) const = default;
 };

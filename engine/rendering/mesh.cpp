@@ -1,7 +1,5 @@
 #include "mesh.hpp"
 
-#include <cstring>
-
 namespace Core::Rendering
 {
 
@@ -12,15 +10,8 @@ Mesh::Mesh(std::span<const Vertex> vertices, std::span<const std::uint32_t> indi
 
 std::int32_t Mesh::GetHashCode() const
 {
-    // The same hash as an engine resource's: the four words of the identity combined.
-    std::uint32_t hash = 0;
-    for (int word = 0; word < 4; ++word)
-    {
-        std::uint32_t value;
-        std::memcpy(&value, Id.Bytes.data() + 4 * word, sizeof value);
-        hash ^= value;
-    }
-    return static_cast<std::int32_t>(hash);
+    // The same hash as an engine resource's.
+    return Id.HashCode();
 }
 
 void Mesh::Dispose()

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -33,17 +32,10 @@ TEST(EngineResource, EqualityIsByIdentity)
     EXPECT_TRUE(first == first);
 }
 
-TEST(EngineResource, HashIsTheXorOfTheIdWords)
+TEST(EngineResource, HashIsTheHashOfItsIdAlone)
 {
     CountingResource resource;
-    std::uint32_t expected = 0;
-    for (int word = 0; word < 4; ++word)
-    {
-        std::uint32_t value = 0;
-        std::memcpy(&value, resource.Id.Bytes.data() + 4 * word, 4);
-        expected ^= value;
-    }
-    EXPECT_EQ(static_cast<std::uint32_t>(resource.GetHashCode()), expected);
+    EXPECT_EQ(resource.GetHashCode(), resource.Id.HashCode());
 }
 
 TEST(EngineResource, DisposeTellsSubscribersThenReleasesOnce)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <string_view>
 #include <set>
+#include <vector>
 
 using Core::Guid;
 
@@ -41,6 +44,33 @@ TEST(Guid, TextIsLowerCaseHyphenatedHex)
             EXPECT_NE(std::string_view("0123456789abcdef").find(text[i]), std::string_view::npos) << text;
     }
     EXPECT_EQ(text[14], '7') << "version digit";
+}
+
+TEST(Guid, HashCodeIsTheExclusiveOrOfItsFourLittleEndianWords)
+{
+    struct Case
+    {
+        std::array<std::uint8_t, 16> Bytes;
+        std::uint32_t Hash;
+    };
+    const std::vector<Case> cases{
+        {{}, 0},
+        // 0190b3c4-d5e6-7a1b-8c2d-3e4f5a6b7c8d: c4b39001 ^ 1b7ae6d5 ^ 4f3e2d8c ^ 8d7c6b5a.
+        {{0x01, 0x90, 0xb3, 0xc4, 0xd5, 0xe6, 0x7a, 0x1b, 0x8c, 0x2d, 0x3e, 0x4f, 0x5a, 0x6b, 0x7c, 0x8d},
+         0x1d8b3002},
+        // The first byte of a word is its lowest.
+        {{0, 0, 0, 0, 0, 1}, 0x00000100},
+        // The highest bit makes a negative hash.
+        {{0, 0, 0, 0x80}, 0x80000000},
+        // Equal words cancel.
+        {{1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Guid guid;
+        guid.Bytes = c.Bytes;
+        EXPECT_EQ(guid.HashCode(), static_cast<std::int32_t>(c.Hash)) << guid.ToString();
+    }
 }
 
 TEST(Guid, ManyMadeWithinOneMillisecondAreDistinctAndNeverGoBack)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -25,15 +26,73 @@ namespace
 class InputOnWindow : public testing::Test
 {
   protected:
+    // The keyboard's tables outlive the window: keys a test left down are let go and the frame's
+    // presses cleared, so that the next test finds no key touched.
+    void TearDown() override
+    {
+        std::vector<int> held;
+        for (const auto& [key, since] : InputKeyboardController::HeldSince)
+            held.push_back(key);
+        for (const int key : held)
+            InputKeyboardController::OnKeyReleased(Keyboard(), key, 0);
+        InputKeyboardController::OnAfterUpdate();
+    }
+
     Core::SilkWindow Window;
 
     Core::Input::Keyboard& Keyboard() { return Window.InputContext->Keyboard(); }
     Core::Input::Mouse& Mouse() { return Window.InputContext->Mouse(); }
     int CursorMode() { return glfwGetInputMode(Window.PlatformWindow().Handle(), GLFW_CURSOR); }
+
+    // Presses the key, sets its press moment back by the given whole milliseconds and releases it;
+    // answers the hold times that KeyHeld reported. The release reads the controller's clock a moment
+    // after the set-back; only a try where that moment stayed below a millisecond counts, so the held
+    // time the controller saw is known to the millisecond.
+    std::vector<Ticks> HoldFor(int key, std::chrono::milliseconds held)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            std::vector<Ticks> raised;
+            const auto subscription = InputKeyboardController::KeyHeld.Add(
+                [&](int heldKey, Ticks duration)
+                {
+                    EXPECT_EQ(heldKey, key);
+                    raised.push_back(duration);
+                });
+            InputKeyboardController::OnKeyPressed(Keyboard(), key, 0);
+            const Ticks setBack = InputKeyboardController::Now();
+            InputKeyboardController::HeldSince.at(key) = setBack - held;
+            InputKeyboardController::OnKeyReleased(Keyboard(), key, 0);
+            const Ticks afterRelease = InputKeyboardController::Now();
+            InputKeyboardController::KeyHeld.Remove(subscription);
+            if (afterRelease - setBack < 1ms)
+                return raised;
+        }
+        ADD_FAILURE() << "the release never read the clock within a millisecond of the set-back";
+        return {};
+    }
 };
 
 class ModeOwner : public Core::EngineResource
 {
+};
+
+// The modes the mouse controller reports while this lives.
+class ModeReports
+{
+  public:
+    ModeReports()
+        : subscription_(InputMouseController::ModeChanged.Add([this](MouseMode mode) { Reported.push_back(mode); }))
+    {
+    }
+    ModeReports(const ModeReports&) = delete;
+    ModeReports& operator=(const ModeReports&) = delete;
+    ~ModeReports() { InputMouseController::ModeChanged.Remove(subscription_); }
+
+    std::vector<MouseMode> Reported;
+
+  private:
+    const Core::EventSubscription subscription_;
 };
 
 } // namespace
@@ -56,7 +115,8 @@ TEST_F(InputOnWindow, PressedIsClearedAfterTheFrameWhileHeldSinceKeepsHeldKeys)
     Window.AfterRender.Raise();
     EXPECT_FALSE(InputKeyboardController::Pressed[GLFW_KEY_A]);
     EXPECT_FALSE(InputKeyboardController::Pressed[GLFW_KEY_SPACE]);
-    EXPECT_EQ(InputKeyboardController::HeldSince.size(), 2u);
+    EXPECT_TRUE(InputKeyboardController::HeldSince.contains(GLFW_KEY_A));
+    EXPECT_TRUE(InputKeyboardController::HeldSince.contains(GLFW_KEY_SPACE));
 }
 
 TEST_F(InputOnWindow, SecondKeyDownKeepsTheFirstMoment)
@@ -76,116 +136,106 @@ TEST_F(InputOnWindow, KeyHeldIsRaisedOnReleaseOnlyPastTheThreshold)
         std::chrono::milliseconds Held;
         bool Raised;
     };
-    // The release reads the clock a moment after the stored press moment was set back; the
-    // 100 ms case is set back a little less so that moment cannot reach a whole 101 ms.
     const std::vector<Case> cases = {{1ms, false}, {99ms, false}, {150ms, true}, {1050ms, true}};
     for (const Case& c : cases)
     {
-        std::vector<Ticks> held;
-        const auto subscription = InputKeyboardController::KeyHeld.Add(
-            [&](int key, Ticks duration)
-            {
-                EXPECT_EQ(key, GLFW_KEY_LEFT_CONTROL);
-                held.push_back(duration);
-            });
-        InputKeyboardController::OnKeyPressed(Keyboard(), GLFW_KEY_LEFT_CONTROL, 0);
-        InputKeyboardController::HeldSince.at(GLFW_KEY_LEFT_CONTROL) -= c.Held;
-        InputKeyboardController::OnKeyReleased(Keyboard(), GLFW_KEY_LEFT_CONTROL, 0);
-        InputKeyboardController::KeyHeld.Remove(subscription);
-
-        ASSERT_EQ(held.size(), c.Raised ? 1u : 0u) << c.Held.count() << " ms";
+        const std::vector<Ticks> raised = HoldFor(GLFW_KEY_LEFT_CONTROL, c.Held);
+        ASSERT_EQ(raised.size(), c.Raised ? 1u : 0u) << c.Held.count() << " ms";
         if (c.Raised)
         {
-            EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(held[0]), c.Held);
+            EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(raised[0]), c.Held);
         }
         EXPECT_FALSE(InputKeyboardController::HeldSince.contains(GLFW_KEY_LEFT_CONTROL));
         EXPECT_FALSE(InputKeyboardController::Pressed[GLFW_KEY_LEFT_CONTROL]);
     }
 }
 
-TEST_F(InputOnWindow, HeldExactlyTheThresholdIsNoHold)
+TEST_F(InputOnWindow, HeldExactlyTheThresholdIsNoHoldAndAMillisecondMoreIs)
 {
-    int raised = 0;
-    InputKeyboardController::KeyHeld.Add([&](int, Ticks) { ++raised; });
-    InputKeyboardController::OnKeyPressed(Keyboard(), GLFW_KEY_S, 0);
-    // 100 ms minus a margin for the release's own clock reading; whole milliseconds stay at 100 or less.
-    InputKeyboardController::HeldSince.at(GLFW_KEY_S) -= InputKeyboardController::HoldThreshold - 500us;
-    InputKeyboardController::OnKeyReleased(Keyboard(), GLFW_KEY_S, 0);
-    EXPECT_EQ(raised, 0);
+    EXPECT_TRUE(HoldFor(GLFW_KEY_S, 100ms).empty());
+    const std::vector<Ticks> raised = HoldFor(GLFW_KEY_S, 101ms);
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(raised[0]), 101ms);
 }
 
 TEST_F(InputOnWindow, StillCursorGivesNoMovementEveryFrame)
 {
+    const auto& deltas = InputMouseController::Deltas;
+    const std::int32_t found = deltas.Head();
     for (int frame = 0; frame < 3; ++frame)
     {
         RunFrame(Window);
-        EXPECT_EQ(InputMouseController::Deltas.Newest(), glm::vec2(0.0f)) << frame;
+        EXPECT_EQ(deltas.Newest(), glm::vec2(0.0f)) << frame;
     }
-    EXPECT_EQ(InputMouseController::Deltas.Count(), 4) << "the load's sample and one per frame";
+    EXPECT_EQ(deltas.Head(), (found + 3) % deltas.Capacity()) << "one sample per frame";
 }
 
 TEST_F(InputOnWindow, PoppingKeepsTheCursorModeOfThePush)
 {
+    const std::size_t found = InputMouseController::Modes.size();
     ModeOwner owner;
     InputMouseController::PushMode(&owner, MouseMode::Default);
     EXPECT_EQ(CursorMode(), GLFW_CURSOR_NORMAL);
     InputMouseController::PushMode(&owner, MouseMode::Hidden);
     EXPECT_EQ(CursorMode(), GLFW_CURSOR_DISABLED);
-    std::vector<MouseMode> reported;
-    InputMouseController::ModeChanged.Add([&](MouseMode mode) { reported.push_back(mode); });
+    ModeReports reports;
 
     InputMouseController::PopMode(&owner);
     EXPECT_EQ(CursorMode(), GLFW_CURSOR_DISABLED) << "the new top's mode is not applied";
-    EXPECT_EQ(reported, std::vector<MouseMode>{MouseMode::Default});
-    ASSERT_EQ(InputMouseController::Modes.size(), 2u);
-    EXPECT_EQ(InputMouseController::Modes[1].Owner, owner.Id);
-    EXPECT_EQ(InputMouseController::Modes[1].Mode, MouseMode::Default);
+    EXPECT_EQ(reports.Reported, std::vector<MouseMode>{MouseMode::Default});
+    ASSERT_EQ(InputMouseController::Modes.size(), found + 1);
+    EXPECT_EQ(InputMouseController::Modes.back().Owner, owner.Id);
+    EXPECT_EQ(InputMouseController::Modes.back().Mode, MouseMode::Default);
 }
 
 TEST_F(InputOnWindow, PoppingForAnOwnerWithoutEntriesRemovesNothingButReports)
 {
+    const std::size_t found = InputMouseController::Modes.size();
     ModeOwner stranger;
-    std::vector<MouseMode> reported;
-    InputMouseController::ModeChanged.Add([&](MouseMode mode) { reported.push_back(mode); });
+    ModeReports reports;
     InputMouseController::PopMode(&stranger);
-    EXPECT_EQ(InputMouseController::Modes.size(), 1u);
-    EXPECT_EQ(reported, std::vector<MouseMode>{MouseMode::Hidden});
+    EXPECT_EQ(InputMouseController::Modes.size(), found);
+    EXPECT_EQ(reports.Reported, std::vector<MouseMode>{MouseMode::Hidden});
 }
 
 TEST_F(InputOnWindow, PoppingWithoutAnOwnerRemovesTheNewestEntry)
 {
+    const std::size_t found = InputMouseController::Modes.size();
     ModeOwner owner;
     InputMouseController::PushMode(&owner, MouseMode::Default);
     InputMouseController::PushMode(nullptr, MouseMode::Default);
     InputMouseController::PopMode(nullptr);
-    ASSERT_EQ(InputMouseController::Modes.size(), 2u);
+    ASSERT_EQ(InputMouseController::Modes.size(), found + 1);
     EXPECT_EQ(InputMouseController::Modes.back().Owner, owner.Id);
 }
 
 TEST_F(InputOnWindow, MisuseOfTheModeStackIsRefused)
 {
-    const auto before = InputMouseController::Modes.size();
+    const auto found = InputMouseController::Modes;
     EXPECT_THROW(InputMouseController::PushMode(&Window, static_cast<MouseMode>(2)), std::invalid_argument);
-    EXPECT_EQ(InputMouseController::Modes.size(), before);
+    EXPECT_EQ(InputMouseController::Modes.size(), found.size());
     EXPECT_EQ(CursorMode(), GLFW_CURSOR_DISABLED);
 
-    InputMouseController::PopMode(nullptr);
+    // Only an empty stack refuses a pop; the stack is given back as it was found.
+    for (std::size_t entry = 0; entry < found.size(); ++entry)
+        InputMouseController::PopMode(nullptr);
     EXPECT_THROW(InputMouseController::PopMode(nullptr), std::logic_error);
+    InputMouseController::Modes = found;
 }
 
 TEST_F(InputOnWindow, DisposingAModeOwnerReportsEachOfItsModesAndKeepsThem)
 {
+    const std::size_t found = InputMouseController::Modes.size();
     ModeOwner owner;
     InputMouseController::PushMode(&owner, MouseMode::Default);
     InputMouseController::PushMode(&owner, MouseMode::Hidden);
     EXPECT_EQ(owner.CalledDispose.HandlerCount(), 2u) << "one subscription per push";
-    std::vector<MouseMode> reported;
-    InputMouseController::ModeChanged.Add([&](MouseMode mode) { reported.push_back(mode); });
+    ModeReports reports;
 
     owner.Dispose();
     // Both handlers were present when the disposal was raised; each reports both entries.
-    EXPECT_EQ(reported, (std::vector<MouseMode>{MouseMode::Default, MouseMode::Hidden, MouseMode::Default,
+    EXPECT_EQ(reports.Reported, (std::vector<MouseMode>{MouseMode::Default, MouseMode::Hidden, MouseMode::Default,
                                                 MouseMode::Hidden}));
     EXPECT_EQ(owner.CalledDispose.HandlerCount(), 0u);
-    EXPECT_EQ(InputMouseController::Modes.size(), 3u);
+    EXPECT_EQ(InputMouseController::Modes.size(), found + 2);
 }

@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -39,9 +40,13 @@ class RealInputOnWindow : public testing::Test
 
     int CursorMode() { return glfwGetInputMode(Window.PlatformWindow().Handle(), GLFW_CURSOR); }
 
+    // The window's one entry is the newest; windows of earlier tests may have left theirs below it.
     bool OnlyTheWindowsMode()
     {
-        return InputMouseController::Modes.size() == 1 && InputMouseController::Modes[0].Owner == Window.Id;
+        const auto& modes = InputMouseController::Modes;
+        return !modes.empty() && modes.back().Owner == Window.Id &&
+               std::count_if(modes.begin(), modes.end(),
+                             [&](const auto& entry) { return entry.Owner == Window.Id; }) == 1;
     }
 
     void PressUntilSeen(unsigned long keySymbol, int key)

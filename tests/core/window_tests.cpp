@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ int CursorMode(Core::SilkWindow& window)
     return glfwGetInputMode(window.PlatformWindow().Handle(), GLFW_CURSOR);
 }
 
+// The window's one entry is the newest; windows of earlier tests may have left theirs below it.
 bool OnlyTheWindowsMode(Core::SilkWindow& window)
 {
-    return InputMouseController::Modes.size() == 1 && InputMouseController::Modes[0].Owner == window.Id;
+    const auto& modes = InputMouseController::Modes;
+    return !modes.empty() && modes.back().Owner == window.Id &&
+           std::count_if(modes.begin(), modes.end(), [&](const auto& entry) { return entry.Owner == window.Id; }) == 1;
 }
 
 } // namespace
@@ -59,6 +63,7 @@ TEST(SilkWindow, OpensTheApplicationWindowWithItsContext)
 
 TEST(SilkWindow, LoadStartsInputAndCapturesTheCursor)
 {
+    const std::int32_t samplesFound = InputMouseController::Positions.Head();
     Core::SilkWindow window;
     ASSERT_TRUE(Core::Input::InputController::Settings.has_value());
     EXPECT_EQ(Core::Input::InputController::Settings->Window, &window);
@@ -70,9 +75,9 @@ TEST(SilkWindow, LoadStartsInputAndCapturesTheCursor)
         EXPECT_EQ(glfwGetInputMode(window.PlatformWindow().Handle(), GLFW_RAW_MOUSE_MOTION), GLFW_TRUE);
     }
     EXPECT_TRUE(OnlyTheWindowsMode(window));
-    EXPECT_EQ(InputMouseController::Modes[0].Mode, MouseMode::Hidden);
+    EXPECT_EQ(InputMouseController::Modes.back().Mode, MouseMode::Hidden);
     // The load took the first cursor sample.
-    EXPECT_EQ(InputMouseController::Positions.Count(), 1);
+    EXPECT_EQ(InputMouseController::Positions.Head(), (samplesFound + 1) % InputMouseController::Positions.Capacity());
 }
 
 TEST(SilkWindow, ReturnsWithNoContextCurrentUntilTheBoundRendererBinds)

@@ -27,8 +27,13 @@ using GameCameraOnWindow = TestSupport::CameraOnWindow<GameCamera>;
 
 namespace TestSupport
 {
+// Half a unit across and a quarter up and down.
+template <> struct UnitsPerSecond<GameCamera>
+{
+    static glm::vec3 Value() { return {0.5f, 0.5f, 0.25f}; }
+};
 INSTANTIATE_TYPED_TEST_SUITE_P(GameCamera, CameraOnWindow, GameCamera);
-}
+} // namespace TestSupport
 
 namespace
 {

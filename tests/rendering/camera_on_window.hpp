@@ -30,6 +30,9 @@ inline float Elevation(const glm::vec3& direction)
     return std::asin(glm::normalize(direction).z) / 0.017453292f;
 }
 
+// The units a camera moves in one second along each world axis; each camera's tests state its own.
+template <typename CameraType> struct UnitsPerSecond;
+
 // A camera of the given type on a renderer with its window, updated by the test or by frames.
 template <typename CameraType> class CameraOnWindow : public RendererWithWindow
 {

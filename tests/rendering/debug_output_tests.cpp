@@ -119,6 +119,7 @@ TEST_F(DebugOutput, EverySourceHasItsName)
 TEST_F(DebugOutput, GroupsAreNumberedInRegistrationOrder)
 {
     const auto last = RenderDebugGroupController::LastId;
+    const auto registered = RenderDebugGroupController::Groups.size();
     RendererDebugGroup shadow("Shadow Pass");
     RendererDebugGroup lit("Lit Pass");
     EXPECT_EQ(shadow.Id, last + 1);
@@ -132,7 +133,7 @@ TEST_F(DebugOutput, GroupsAreNumberedInRegistrationOrder)
     }
     RendererDebugGroup fog("Game_FullscreenFog");
     EXPECT_EQ(fog.Id, last + 4) << "ids are never reused";
-    EXPECT_EQ(RenderDebugGroupController::Groups.size(), 3u) << "a destroyed group leaves the registry";
+    EXPECT_EQ(RenderDebugGroupController::Groups.size(), registered + 3) << "a destroyed group leaves the registry";
 }
 
 TEST_F(DebugOutput, BindPushesTheNamedGroupAndDisposePopsIt)

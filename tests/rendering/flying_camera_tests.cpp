@@ -29,8 +29,12 @@ using FlyingCameraOnWindow = TestSupport::CameraOnWindow<FlyingCamera>;
 
 namespace TestSupport
 {
+template <> struct UnitsPerSecond<FlyingCamera>
+{
+    static glm::vec3 Value() { return {2, 2, 2}; }
+};
 INSTANTIATE_TYPED_TEST_SUITE_P(FlyingCamera, CameraOnWindow, FlyingCamera);
-}
+} // namespace TestSupport
 
 TEST_F(FlyingCameraOnWindow, FliesTwoUnitsPerSecondWithItsInputFree)
 {

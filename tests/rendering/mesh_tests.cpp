@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 using Core::Rendering::Mesh;
 using Core::Rendering::Vertex;
@@ -39,17 +38,10 @@ TEST(Mesh, IdentityIsItsOwnNotItsViews)
     EXPECT_EQ(first.Indices.data(), indices.data());
 }
 
-TEST(Mesh, HashCombinesTheFourWordsOfItsId)
+TEST(Mesh, HashIsTheHashOfItsId)
 {
     Mesh mesh({}, {});
-    std::uint32_t expected = 0;
-    for (int word = 0; word < 4; ++word)
-    {
-        std::uint32_t value;
-        std::memcpy(&value, mesh.Id.Bytes.data() + 4 * word, 4);
-        expected ^= value;
-    }
-    EXPECT_EQ(static_cast<std::uint32_t>(mesh.GetHashCode()), expected);
+    EXPECT_EQ(mesh.GetHashCode(), mesh.Id.HashCode());
 }
 
 TEST(Mesh, StartsWithDefaultTransformAndNoOwnedObjects)

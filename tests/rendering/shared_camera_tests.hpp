@@ -45,7 +45,7 @@ TYPED_TEST_P(CameraOnWindow, HeldKeysMoveAtTheCamerasSpeedAlongTheView)
         std::vector<int> Keys;
         glm::vec3 Direction;
         float Seconds;
-        // The way moved, before the speed along each world axis scales it.
+        // The way moved, before the camera's units per second along each world axis scale it.
         glm::vec3 Travel;
     };
     const glm::vec3 north{0, 1, 0};
@@ -72,7 +72,7 @@ TYPED_TEST_P(CameraOnWindow, HeldKeysMoveAtTheCamerasSpeedAlongTheView)
         Core::SharedTransform::Place(camera.Transform(), {0, 0, 0}, c.Direction);
         HeldKeys keys(c.Keys);
         camera.Update(c.Seconds);
-        EXPECT_TRUE(Near(camera.Transform().Position, camera.Speed * c.Travel))
+        EXPECT_TRUE(Near(camera.Transform().Position, UnitsPerSecond<TypeParam>::Value() * c.Travel))
             << "case " << &c - cases.data();
         EXPECT_TRUE(Near(camera.Transform().Direction, c.Direction)) << "moving never turns";
     }
@@ -96,7 +96,7 @@ TYPED_TEST_P(CameraOnWindow, FollowsTheRenderersFrameWithItsFrameTime)
         this->Frame();
     }
     ASSERT_GT(seconds, 0.0);
-    const float travelled = this->Camera->Speed.y * static_cast<float>(seconds);
+    const float travelled = UnitsPerSecond<TypeParam>::Value().y * static_cast<float>(seconds);
     EXPECT_TRUE(Near(this->Camera->Transform().Position, glm::vec3(0, travelled, 0), 1e-4f));
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <coroutine>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -54,7 +55,10 @@ class TaskPromiseBase
     // otherwise it destroys itself when it reaches its final suspension.
     bool Abandon() noexcept
     {
-        return state_.exchange(TaskAbandoned, std::memory_order_acq_rel) == TaskCompleted;
+        const std::uintptr_t previous = state_.exchange(TaskAbandoned, std::memory_order_acq_rel);
+        if (previous != TaskRunning && previous != TaskCompleted)
+            DroppedWhileAwaited();
+        return previous == TaskCompleted;
     }
 
   protected:
@@ -65,6 +69,15 @@ class TaskPromiseBase
     }
 
   private:
+    // The awaiting coroutine borrows the task and would never be resumed, nor its frame freed.
+    // Going on silently would hang whatever waits for it, so the process ends naming the cause.
+    [[noreturn]] static void DroppedWhileAwaited() noexcept
+    {
+        std::fputs("A task was destroyed while a coroutine awaits it: that coroutine could never resume\n",
+                   stderr);
+        std::terminate();
+    }
+
     struct FinalAwaiter
     {
         bool await_ready() const noexcept { return false; }
@@ -129,7 +142,7 @@ template <> class TaskPromise<void> final : public TaskPromiseBase
 // caller's thread; after its first real suspension it continues on whichever thread completes what
 // it awaited, and it resumes its awaiter on the thread where it completes. Dropping a task that is
 // still running does not stop it: it runs to its end and frees itself, and a fault it ends with is
-// observed by nobody.
+// observed by nobody. Destroying a task while a coroutine awaits it is a fault that ends the process.
 // g++ 12 has miscompiled a co_await inside a larger expression that also holds a capturing lambda:
 // keep what is awaited in a named local there. Chains of tasks resuming each other are not
 // guaranteed tail calls without optimisation, so the stack grows with the length of a chain.

@@ -248,3 +248,16 @@ TEST(Task, DroppingRacingWithCompletionRunsToTheEndAndFreesEveryFrame)
     EXPECT_EQ(ranToEnd.load(), Rounds);
     EXPECT_EQ(live.load(), 0);
 }
+
+TEST(Task, DestroyedWhileAnotherCoroutineAwaitsItEndsTheProcessNamingTheCause)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CompletionSource<int> source;
+            auto awaited = std::make_unique<Task<int>>(Doubled(source));
+            Task<void> waiting = AwaitInPlace(*awaited);
+            awaited.reset();
+        },
+        "A task was destroyed while a coroutine awaits it");
+}

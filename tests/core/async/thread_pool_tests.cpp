@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -42,9 +46,38 @@ TEST(ThreadPool, ResumeOnPoolContinuesOnAWorker)
     EXPECT_NE(SyncWait(ThreadAfterHop(pool)), caller);
 }
 
-TEST(ThreadPool, SharedIsOneProcessWidePool)
+TEST(ThreadPool, SharedIsOneProcessWidePoolOfFourWorkers)
 {
-    EXPECT_EQ(&ThreadPool::Shared(), &ThreadPool::Shared());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::int32_t> workers;
+    // Each round's four jobs wait for one another, so a round needs four workers at once; the rounds
+    // are posted from different threads and must all find the same four.
+    for (int round = 0; round < 3; ++round)
+    {
+        std::thread poster(
+            [&]
+            {
+                int arrived = 0;
+                int left = 0;
+                for (int job = 0; job < 4; ++job)
+                    ThreadPool::Shared().Post(
+                        [&]
+                        {
+                            std::unique_lock lock(mutex);
+                            workers.insert(CurrentThreadId());
+                            ++arrived;
+                            changed.notify_all();
+                            changed.wait(lock, [&] { return arrived == 4; });
+                            ++left;
+                            changed.notify_all();
+                        });
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return left == 4; });
+            });
+        poster.join();
+    }
+    EXPECT_EQ(workers.size(), 4u);
 }
 
 TEST(ThreadPool, WorkPostedFromManyThreadsAllRunsBeforeThePoolGoes)
