@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Core
@@ -10,7 +12,9 @@ namespace Core
 template <typename T> class CircularBuffer
 {
   public:
-    explicit CircularBuffer(std::int32_t capacity) : storage_(static_cast<std::size_t>(capacity), T{}) {}
+    // A ring needs room for at least its newest element: a smaller capacity is refused here rather
+    // than dividing by zero at the first push.
+    explicit CircularBuffer(std::int32_t capacity) : storage_(CheckedCapacity(capacity), T{}) {}
 
     void Push(const T& item)
     {
@@ -32,6 +36,14 @@ template <typename T> class CircularBuffer
     const T& At(std::int32_t position) const { return storage_[static_cast<std::size_t>(position)]; }
 
   private:
+    static std::size_t CheckedCapacity(std::int32_t capacity)
+    {
+        if (capacity < 1)
+            throw std::out_of_range("CircularBuffer capacity must be at least 1, not " +
+                                    std::to_string(capacity));
+        return static_cast<std::size_t>(capacity);
+    }
+
     std::vector<T> storage_;
     std::int32_t head_ = 0;
     std::int32_t start_ = 0;

@@ -9,6 +9,8 @@
 
 #include <glad/gl.h>
 
+#include <stdexcept>
+
 namespace Core::Rendering
 {
 
@@ -31,6 +33,8 @@ std::vector<Vertex> PlacedVertices(Mesh& mesh)
 
 Batch& Batch::WithMesh(std::shared_ptr<Mesh> mesh)
 {
+    if (mesh == nullptr)
+        throw std::invalid_argument("Batch.WithMesh needs a mesh, not null");
     if (Vao != 0)
     {
         Logger::Log<Logging::Warning>(

@@ -46,6 +46,7 @@ class Batch final : public Core::EngineResource, public Core::ITransform
     Core::Transform& Transform() override { return transform_; }
 
     // Appends the mesh, unless the batch holds a vertex array (then it warns and ignores it).
+    // A null mesh is misuse and throws std::invalid_argument.
     Batch& WithMesh(std::shared_ptr<Mesh> mesh);
 
     // A new unpushed batch of one mesh over the shared full-screen quad, placed by identity.

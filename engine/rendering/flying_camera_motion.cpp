@@ -47,16 +47,10 @@ glm::mat4 RotationAboutWorldUp(float angle)
 
 Basis BasisOf(const glm::vec3& forward)
 {
-    const glm::vec3 back = glm::normalize(-forward);
-    const float cosineToUp = back.z;
-    glm::vec3 right;
-    if (cosineToUp > 0.999f)
-        right = glm::vec3(1.0f, 0.0f, 0.0f);
-    else if (cosineToUp < -0.999f)
-        right = glm::vec3(-1.0f, 0.0f, 0.0f);
-    else
-        right = glm::normalize(glm::cross(WorldUp, back));
-    return Basis{back, right, glm::cross(back, right)};
+    // The axes of a transform facing the same way, with back and right turned about: one rule for
+    // both, which also gives a zero direction the axes of +Y instead of NaN.
+    const FacingAxes axes = AxesFacing(forward);
+    return Basis{-axes.Forward, -axes.Side, axes.Up};
 }
 
 float PitchLimit()
@@ -152,7 +146,7 @@ void WritePose(Core::Transform& transform, const glm::vec3& position, const glm:
     std::lock_guard guard(SharedTransform::Lock());
     // The rebuild that placing a transform calls for is left out: the view replaces its result.
     transform.Position = position;
-    transform.Direction = glm::normalize(forward);
+    transform.Direction = AxesFacing(forward).Forward;
     transform.Matrix = view;
 }
 

@@ -14,7 +14,7 @@ namespace Core::Rendering::CameraMotion
 inline constexpr float RadiansPerDegree = 0.017453292f;
 
 // The camera's axes for a viewing direction: back is the unit opposite of it, up is world Z
-// turned to be square to back.
+// turned to be square to back. A zero direction counts as +Y, as it does for a transform.
 struct Basis
 {
     glm::vec3 Back;
@@ -51,7 +51,8 @@ bool HasArea(glm::vec2 size);
 // Right-handed, depth mapped to [0, 1]; an infinite far plane is allowed. Checks nothing.
 glm::mat4 Perspective(float fieldOfViewRadians, float aspect, float nearPlane, float farPlane);
 
-// Places the transform at the pose and makes its matrix the view of that pose, as one step
+// Places the transform at the pose, its direction normalised (+Y for a zero one, so that the next
+// update starts from a real direction), and makes its matrix the view of that pose, as one step
 // under the shared-transform lock: the sound thread reads this transform while the camera is
 // the listener.
 void WritePose(Core::Transform& transform, const glm::vec3& position, const glm::vec3& forward,

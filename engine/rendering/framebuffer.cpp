@@ -48,13 +48,15 @@ Framebuffer& Framebuffer::WithTexture(std::uint32_t pixelFormat, std::uint32_t i
     const GladGLContext& gl = *Owner->GlApi;
     gl.BindFramebuffer(GL_FRAMEBUFFER, Fbo);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->TextureId, 0);
-    if (attachment == GL_DEPTH_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT)
+    const bool depth = attachment == GL_DEPTH_ATTACHMENT || attachment == GL_DEPTH_STENCIL_ATTACHMENT;
+    std::shared_ptr<OpenGlTexture>& slot = depth ? DepthTexture : ColorTexture;
+    // The texture this one replaces would never be released otherwise. Deleted while the
+    // framebuffer is bound, it also leaves any attachment point it still held.
+    if (slot)
+        slot->Dispose();
+    slot = std::move(texture);
+    if (!depth)
     {
-        DepthTexture = std::move(texture);
-    }
-    else
-    {
-        ColorTexture = std::move(texture);
         gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
         gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
     }

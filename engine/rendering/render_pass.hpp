@@ -20,7 +20,8 @@ struct RenderPassStatistics
 class IRenderPass
 {
   public:
-    virtual ~IRenderPass() = default;
+    // Takes the pass's statistics history with it.
+    virtual ~IRenderPass();
 
     // Called once per frame by the renderer, on the render thread, with the renderer's target
     // framebuffer bound to GL_FRAMEBUFFER.

@@ -19,7 +19,8 @@ class RendererStatistics
     static constexpr std::int32_t HistoryLength = 1000;
 
     static inline std::uint64_t FrameCount = 0;
-    // Keyed by the pass itself (identity); a removed pass keeps its history.
+    // Keyed by the pass itself (identity); a removed pass keeps its history, a destroyed one takes
+    // it along, so that a new pass at its address starts afresh.
     static inline std::unordered_map<const IRenderPass*, CircularBuffer<RenderPassStatistics>> PassHistory =
         []
     {
@@ -29,6 +30,10 @@ class RendererStatistics
     }();
 
     static void PushData(const IRenderPass& pass, const RenderPassStatistics& statistics);
+
+  private:
+    friend class IRenderPass;
+    static void Forget(const IRenderPass& pass) { PassHistory.erase(&pass); }
 };
 
 } // namespace Core::Rendering

@@ -172,7 +172,9 @@ void OpenALSoundDevice::PlaceListener()
 Core::SharedTransform::Pose OpenALSoundDevice::Follow(OpenAlSoundSource& source, Core::ITransform& followed)
 {
     const Core::SharedTransform::Pose target = Core::SharedTransform::Read(followed.Transform());
-    const Core::SharedTransform::Pose placed{target.Position, glm::normalize(target.Direction)};
+    // Normalised by the transform's own rule, which faces a zero direction along +Y: OpenAL
+    // refuses the NaN a plain normalisation would make of it.
+    const Core::SharedTransform::Pose placed{target.Position, Core::AxesFacing(target.Direction).Forward};
     Core::SharedTransform::Place(source.Transform(), placed.Position, placed.Direction);
     return placed;
 }

@@ -112,8 +112,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     void RunHeartbeat();
     void AdvancePlayTimes(std::int64_t elapsed, std::vector<std::shared_ptr<OpenAlSoundSource>>& finished);
     void PlaceListener();
-    // The source's transform takes the followed object's position and normalised direction, which
-    // are returned.
+    // The source's transform takes the followed object's position and normalised direction (+Y for
+    // a zero one, as a transform takes it), which are returned.
     Core::SharedTransform::Pose Follow(OpenAlSoundSource& source, Core::ITransform& followed);
     void SendPlacement(std::uint32_t sourceId, const glm::vec3& position, const glm::vec3& direction);
     void ReleaseOpenAl();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
 using Core::CircularBuffer;
 
 TEST(CircularBuffer, NewBufferReadsTheZeroValue)
@@ -43,4 +47,20 @@ TEST(CircularBuffer, CapacityOneHoldsOnlyTheLast)
         EXPECT_EQ(buffer.Newest(), value);
     }
     EXPECT_EQ(buffer.Count(), 1);
+}
+
+TEST(CircularBuffer, CapacityBelowOneIsRefusedWhenMade)
+{
+    for (std::int32_t capacity : {0, -1, -1000})
+    {
+        try
+        {
+            CircularBuffer<int> buffer(capacity);
+            ADD_FAILURE() << "capacity " << capacity << " was taken";
+        }
+        catch (const std::out_of_range& refusal)
+        {
+            EXPECT_NE(std::string(refusal.what()).find("capacity"), std::string::npos) << refusal.what();
+        }
+    }
 }

@@ -6,6 +6,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <stdexcept>
+#include <string>
+
 using Core::Rendering::Batch;
 using Core::Rendering::Mesh;
 using Core::Rendering::Renderer;
@@ -278,6 +281,27 @@ TEST_F(BatchTest, PushedBatchRefusesMeshesAndPushesUntilDisposed)
     EXPECT_EQ(batch->VertexCount, 7u);
     EXPECT_EQ(batch->IndexCount, 6u);
     EXPECT_EQ(batch->MeshHandlers.size(), 2u);
+}
+
+TEST_F(BatchTest, NullMeshIsRefusedWhereItIsGiven)
+{
+    Geometry geometry = Numbered(0, 4, {0, 1, 2});
+    Batch batch;
+    batch.WithMesh(geometry.MakeMesh());
+    try
+    {
+        batch.WithMesh(nullptr);
+        ADD_FAILURE() << "a null mesh was taken";
+    }
+    catch (const std::invalid_argument& refusal)
+    {
+        EXPECT_NE(std::string(refusal.what()).find("mesh"), std::string::npos) << refusal.what();
+    }
+    ASSERT_EQ(batch.Meshes.size(), 1u);
+
+    batch.PushToRenderer(Subject);
+    EXPECT_EQ(batch.VertexCount, 4u);
+    EXPECT_EQ(batch.IndexCount, 3u);
 }
 
 TEST_F(BatchTest, DrawForAnotherRendererDoesNothing)

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -168,6 +169,25 @@ TEST(RendererStatistics, HistoryKeepsTheLatestThousandOfEachPass)
     // The oldest sits just after the start mark.
     EXPECT_EQ(history.At((history.Start() + 1) % history.Capacity()).BatchesDrawn, 6);
     EXPECT_EQ(RendererStatistics::PassHistory.at(&second).Newest().BatchesDrawn, -3);
+}
+
+TEST(RendererStatistics, ANewPassWhereAFreedOneLivedStartsWithoutHistory)
+{
+    Renderer renderer;
+    std::optional<ProbePass> slot;
+    slot.emplace(renderer);
+    const IRenderPass* const address = &*slot;
+    for (std::int32_t frame = 1; frame <= 3; ++frame)
+        RendererStatistics::PushData(*slot, RenderPassStatistics{Ticks(0), frame});
+    slot.reset();
+    EXPECT_FALSE(RendererStatistics::PassHistory.contains(address)) << "a destroyed pass leaves the table";
+
+    slot.emplace(renderer);
+    ASSERT_EQ(&*slot, address) << "the new pass must sit where the old one did";
+    RendererStatistics::PushData(*slot, RenderPassStatistics{Ticks(0), 9});
+    const auto& history = RendererStatistics::PassHistory.at(address);
+    EXPECT_EQ(history.Count(), 1);
+    EXPECT_EQ(history.Newest().BatchesDrawn, 9);
 }
 
 TEST_F(RendererWithWindow, TargetFramebufferIsBoundBeforeEveryPass)

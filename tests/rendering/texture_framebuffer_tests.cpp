@@ -198,3 +198,46 @@ TEST_F(TextureTest, DisposingTheFramebufferDeletesEachTextureOnce)
     EXPECT_TRUE(Gl().IsTexture(reuse.TextureId));
     EXPECT_TRUE(Gl().IsTexture(reuseToo.TextureId));
 }
+
+TEST_F(TextureTest, AttachingAgainDeletesTheTextureItReplaces)
+{
+    const struct
+    {
+        const char* Name;
+        GLenum Format, InternalFormat;
+        GLenum FirstAttachment, SecondAttachment;
+    } cases[] = {
+        {"colour twice", GL_RGBA, GL_RGBA8, GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT0},
+        {"depth twice", GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT, GL_DEPTH_ATTACHMENT},
+        // Either colour attachment becomes the one colour texture: the first must not stay
+        // attached where it was.
+        {"colour at another point", GL_RGBA, GL_RGBA8, GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1},
+    };
+    for (const auto& c : cases)
+    {
+        Framebuffer target(Subject, glm::vec2(8, 8));
+        const auto slot = [&]() -> std::shared_ptr<OpenGlTexture>&
+        { return c.FirstAttachment == GL_DEPTH_ATTACHMENT ? target.DepthTexture : target.ColorTexture; };
+
+        target.WithTexture(c.Format, c.InternalFormat, c.FirstAttachment);
+        const std::shared_ptr<OpenGlTexture> replaced = slot();
+        ASSERT_NE(replaced, nullptr) << c.Name;
+        target.WithTexture(c.Format, c.InternalFormat, c.SecondAttachment);
+
+        ASSERT_NE(slot(), nullptr) << c.Name;
+        EXPECT_NE(slot(), replaced) << c.Name;
+        EXPECT_TRUE(replaced->IsDisposed()) << c.Name;
+        EXPECT_FALSE(Gl().IsTexture(replaced->TextureId)) << c.Name;
+        for (GLenum attachment : {c.FirstAttachment, c.SecondAttachment})
+        {
+            GLint attached = -1;
+            Gl().GetNamedFramebufferAttachmentParameteriv(target.Fbo, attachment,
+                                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+            const GLint expected =
+                attachment == c.SecondAttachment ? static_cast<GLint>(slot()->TextureId) : 0;
+            EXPECT_EQ(attached, expected) << c.Name << ", attachment " << std::hex << attachment;
+        }
+        EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0) << c.Name;
+        EXPECT_TRUE(Gl().IsTexture(slot()->TextureId)) << c.Name;
+    }
+}

@@ -238,3 +238,35 @@ TEST_F(Playing, StoppingASourceThatDoesNotPlayChangesNothingElse)
     EXPECT_EQ(OnSoundThread(device, [&] { return al.SourceInt(other->SourceId, AL_SOURCE_STATE); }),
               AL_PLAYING);
 }
+
+// A followed object facing nowhere gives its source the forward direction a transform takes for
+// it, +Y, which reaches OpenAL as (0, 0, -1): at the play and at every later pass.
+TEST_F(Playing, AFollowedObjectWithoutDirectionGivesItsSourceTheTransformsForward)
+{
+    const auto sound = LoadTone({.Seconds = 0.5});
+    const glm::vec3 sideways(1, 0, 0);
+    const glm::vec3 forward(0, 0, -1);
+    // The length of the second underflows to zero.
+    for (const glm::vec3 nowhere : {glm::vec3(0, 0, 0), glm::vec3(1e-30f, 0, 0)})
+    {
+        const auto source = NewSource();
+        source->Settings.Looping = true;
+        source->Attached = &fish;
+        fish.Place({1, 2, 3}, nowhere);
+        const auto sentDirection = [&] { return al.SourceVector(source->SourceId, AL_DIRECTION); };
+        const auto markSideways = [&] { al.SetSourceVector(source->SourceId, AL_DIRECTION, sideways); };
+        const auto isForward = [&](const glm::vec3& sent)
+        { return glm::all(glm::lessThan(glm::abs(sent - forward), glm::vec3(1e-5f))); };
+
+        OnSoundThread(device, markSideways);
+        SyncWait(device.Play(source, sound));
+        ExpectNear(Core::SharedTransform::Read(source->Transform()).Direction, {0, 1, 0});
+        ExpectNear(OnSoundThread(device, sentDirection), forward);
+
+        OnSoundThread(device, markSideways);
+        // Sent again by the loop's next pass.
+        ExpectNear(Eventually(device, sentDirection, isForward), forward);
+        ExpectNear(SourcePosition(*source), {1, 3, -2});
+        SyncWait(device.Stop(source));
+    }
+}
