@@ -14,9 +14,10 @@ set(VD_GENERATED_ASSETS
 )
 list(TRANSFORM VD_GENERATED_ASSETS PREPEND ${VD_ASSETS_DIR}/ OUTPUT_VARIABLE generated_outputs)
 
-# The interface font comes from a Debian font package (scripts/install-deps), with its licence.
-set(VD_FONT_SOURCE /usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf)
-set(VD_FONT_LICENCE_SOURCE /usr/share/doc/fonts-leckerli-one/copyright)
+# The interface font comes from a Debian font package (scripts/install-deps), with its licence: a
+# rounded face that still fits the narrow lines of controls at the right edge.
+set(VD_FONT_SOURCE /usr/share/fonts/truetype/eurofurence/eurof55.ttf)
+set(VD_FONT_LICENCE_SOURCE /usr/share/doc/fonts-eurofurence/copyright)
 set(font_output ${VD_ASSETS_DIR}/Fonts/GrapeSoda.ttf)
 set(font_licence_output ${VD_ASSETS_DIR}/Fonts/GrapeSoda-copyright.txt)
 

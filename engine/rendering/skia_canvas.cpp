@@ -93,14 +93,30 @@ void SkiaCanvas::FillRect(float left, float top, float right, float bottom, std:
     cairo_fill(context_);
 }
 
-void SkiaCanvas::DrawText(const std::string& text, glm::vec2 point, const SkiaFont& font, std::uint32_t argb)
+void SkiaCanvas::UseFont(const SkiaFont& font)
 {
     cairo_set_font_face(context_, font.Typeface());
     cairo_set_font_size(context_, font.Size());
+}
+
+void SkiaCanvas::DrawText(const std::string& text, glm::vec2 point, const SkiaFont& font, std::uint32_t argb)
+{
+    UseFont(font);
     SetSource(context_, argb);
     cairo_move_to(context_, point.x, point.y);
     cairo_show_text(context_, text.c_str());
     cairo_new_path(context_);
+}
+
+SkiaCanvas::TextExtents SkiaCanvas::MeasureText(const std::string& text, glm::vec2 point, const SkiaFont& font)
+{
+    UseFont(font);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(context_, text.c_str(), &extents);
+    const auto left = static_cast<float>(point.x + extents.x_bearing);
+    const auto top = static_cast<float>(point.y + extents.y_bearing);
+    return TextExtents{left, top, left + static_cast<float>(extents.width), top + static_cast<float>(extents.height),
+                       point.x + static_cast<float>(extents.x_advance)};
 }
 
 void SkiaCanvas::DrawImage(SkiaBitmap* image, glm::vec2 point)

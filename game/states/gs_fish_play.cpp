@@ -19,6 +19,7 @@
 #include "game/render_passes/rp_fullscreen_fog.hpp"
 #include "game/states/fish_play_rules.hpp"
 #include "game/states/frame_handlers.hpp"
+#include "game/states/interface_layout.hpp"
 #include "game/states/scenery.hpp"
 #include "game/store_result.hpp"
 
@@ -40,40 +41,6 @@ Core::Sound::OpenAlSoundSource& OpenAl(Core::Sound::ISoundSource& source)
 {
     return dynamic_cast<Core::Sound::OpenAlSoundSource&>(source);
 }
-
-// The interface's fixed words and pictures, made once rather than every frame.
-const std::string InterfaceFont = "GrapeSoda";
-
-struct HudLook
-{
-    float AnchorX;
-    float AnchorY;
-    int Size;
-    std::uint32_t Colour;
-};
-
-struct HudText
-{
-    std::string Words;
-    HudLook Look;
-};
-
-struct HudImage
-{
-    std::string Path;
-    float AnchorX;
-    float AnchorY;
-};
-
-const HudLook ScoreLook{0.35f, 0.1f, 56, 0xFFFF0000u};
-const HudText ImpactText{"IMPACT ON SCORE", {0.04f, 0.04f, 18, 0xFFFFFFFFu}};
-const HudImage CommonIcon{"Assets/UI/t_r_tarv_1.png", 0.05f, 0.05f};
-const HudText CommonChangeText{"-1", {0.15f, 0.1f, 36, 0xFFFFFFFFu}};
-const HudImage RareIcon{"Assets/UI/t_r_tarv_2.png", 0.05f, 0.15f};
-const HudText RareChangeText{"+2", {0.15f, 0.2f, 36, 0xFFFFFFFFu}};
-const HudText ControlsText{"CONTROLS", {0.9f, 0.92f, 18, 0xFF808080u}};
-const HudText TurnKeysText{"MOUSE ARROWS", {0.85f, 0.95f, 18, 0xFF808080u}};
-const HudText MoveKeysText{"W A S D CLTR SPACE", {0.805f, 0.98f, 18, 0xFF808080u}};
 
 } // namespace
 
@@ -213,24 +180,26 @@ void GSFishPlay::RefreshFish(FishObject& fish)
 
 void GSFishPlay::OnGuiDraw(Core::Rendering::SkiaPass& pass)
 {
+    namespace Layout = GameStates::InterfaceLayout;
     Core::Rendering::SkiaCanvas& canvas = *pass.Canvas;
-    const auto text = [&](const std::string& words, const HudLook& look)
+    const auto text = [&](const std::string& words, const Layout::TextLook& look)
     {
         canvas.DrawText(words, pass.AnchoredPoint(look.AnchorX, look.AnchorY),
-                        *pass.GetOrCreateFont(InterfaceFont, look.Size), look.Colour);
+                        *pass.GetOrCreateFont(Layout::Font, look.Size), look.Colour);
     };
-    const auto image = [&](const HudImage& picture)
+    const auto image = [&](const Layout::Image& picture)
     { canvas.DrawImage(pass.LoadImage(picture.Path), pass.AnchoredPoint(picture.AnchorX, picture.AnchorY)); };
+    const auto& [impact, commonChange, rareChange, controls, turnKeys, moveKeys] = Layout::GameTexts;
 
-    text("SCORE " + std::to_string(Score), ScoreLook);
-    text(ImpactText.Words, ImpactText.Look);
-    image(CommonIcon);
-    text(CommonChangeText.Words, CommonChangeText.Look);
-    image(RareIcon);
-    text(RareChangeText.Words, RareChangeText.Look);
-    text(ControlsText.Words, ControlsText.Look);
-    text(TurnKeysText.Words, TurnKeysText.Look);
-    text(MoveKeysText.Words, MoveKeysText.Look);
+    text(Layout::ScoreWords(Score), Layout::ScoreLook);
+    text(impact.Words, impact.Look);
+    image(Layout::CommonIcon);
+    text(commonChange.Words, commonChange.Look);
+    image(Layout::RareIcon);
+    text(rareChange.Words, rareChange.Look);
+    text(controls.Words, controls.Look);
+    text(turnKeys.Words, turnKeys.Look);
+    text(moveKeys.Words, moveKeys.Look);
 }
 
 } // namespace Game::Vendrask

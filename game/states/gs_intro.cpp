@@ -15,14 +15,13 @@
 #include "engine/sound/openal_sound_device.hpp"
 #include "engine/sound/openal_sound_source.hpp"
 #include "game/states/frame_handlers.hpp"
+#include "game/states/interface_layout.hpp"
 #include "game/states/scenery.hpp"
 #include "game/store_result.hpp"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -45,26 +44,6 @@ Task<std::shared_ptr<Core::Rendering::Batch>> LoadModel(const char* path)
     std::shared_ptr<Core::Rendering::Batch> batch = co_await loader.Load();
     co_return batch;
 }
-
-// Made once rather than every frame.
-const std::string InterfaceFont = "GrapeSoda";
-
-struct TitleText
-{
-    std::string Words;
-    float AnchorX;
-    float AnchorY;
-    int Size;
-    std::uint32_t Colour;
-};
-
-const std::array<TitleText, 5> Texts{{
-    {"TARV", 0.35f, 0.2f, 128, 0xFFFF0000u},
-    {"DO VEZ", 0.35f, 0.3f, 84, 0xFFFFA500u},
-    {"ZEZAr", 0.35f, 0.4f, 100, 0xFF0000FFu},
-    {"catch them all!", 0.17f, 0.85f, 52, 0xFF808080u},
-    {"[SPACE]", 0.65f, 0.95f, 52, 0xFF808080u},
-}};
 
 } // namespace
 
@@ -155,9 +134,9 @@ void GSIntro::OnUpdate(double)
 void GSIntro::OnGuiDraw(Core::Rendering::SkiaPass& pass)
 {
     Core::Rendering::SkiaCanvas& canvas = *pass.Canvas;
-    for (const TitleText& text : Texts)
-        canvas.DrawText(text.Words, pass.AnchoredPoint(text.AnchorX, text.AnchorY),
-                        *pass.GetOrCreateFont(InterfaceFont, text.Size), text.Colour);
+    for (const InterfaceLayout::Text& text : InterfaceLayout::TitleTexts)
+        canvas.DrawText(text.Words, pass.AnchoredPoint(text.Look.AnchorX, text.Look.AnchorY),
+                        *pass.GetOrCreateFont(InterfaceLayout::Font, text.Look.Size), text.Look.Colour);
 }
 
 } // namespace Game::Vendrask::GameStates

@@ -57,17 +57,6 @@ std::set<const Core::Rendering::Batch*> GameBatches(Game::Vendrask::GSFishPlay& 
     return batches;
 }
 
-// Ends the game in the next frame: a common fish on the camera with the score at 1.
-void EndGame(RunningGame& game)
-{
-    Game::Vendrask::GSFishPlay& state = *game.App->GameplayState;
-    state.Score = 1;
-    const glm::vec3 camera = state.Camera->Transform().Position;
-    Core::SharedTransform::Place(state.Fish[0]->Transform(), camera, {0.0f, 1.0f, 0.0f});
-    state.Fish[0]->Mode(0);
-    game.Frame();
-}
-
 } // namespace
 
 TEST(GameStartUp, SetsUpThePassesInOrderAndShowsTheTitleOnceBothStatesHaveLoaded)
@@ -164,7 +153,7 @@ TEST(GameSwitching, EveryGameStartsAfreshAndManySwitchesLeaveOneHandlerEachAndNo
         for (const auto& fish : state.Fish)
             EXPECT_EQ(fish->Transform().Direction, placedHeading) << "placed anew";
 
-        EndGame(game);
+        game.EndGame();
         EXPECT_EQ(game.PassKinds(), TitlePasses) << round;
         EXPECT_EQ(BatchSet(*game.Renderer).size(), title.SceneBatches.size()) << round;
         EXPECT_TRUE(game.TitleActive()) << round;

@@ -1,6 +1,7 @@
 #include "running_game.hpp"
 
 #include "engine/core/input/input_keyboard_controller.hpp"
+#include "engine/core/shared_transform.hpp"
 #include "engine/core/silk_window.hpp"
 #include "engine/rendering/flying_camera.hpp"
 #include "engine/rendering/lit_pass.hpp"
@@ -9,6 +10,7 @@
 #include "engine/rendering/skia_pass.hpp"
 #include "engine/sound/openal_sound_device.hpp"
 #include "game/entry.hpp"
+#include "game/fish_object.hpp"
 #include "game/game_camera.hpp"
 #include "game/render_passes/rp_fullscreen_fog.hpp"
 #include "game/states/gs_fish_play.hpp"
@@ -48,6 +50,16 @@ Core::Rendering::LitPass& RunningGame::Lit()
 void RunningGame::Frame()
 {
     RunFrame(*App->Window);
+}
+
+Core::Rendering::SkiaPass& RunningGame::Interface()
+{
+    for (const auto& pass : Renderer->Passes)
+    {
+        if (auto* skia = dynamic_cast<Core::Rendering::SkiaPass*>(pass.get()))
+            return *skia;
+    }
+    throw std::runtime_error("the interface pass is not in the pass list");
 }
 
 bool RunningGame::FramesUntil(const std::function<bool()>& condition, int frames)
@@ -97,6 +109,27 @@ void RunningGame::StartGame()
     PressSpace();
     if (!FramesUntil([&] { return GameActive(); }, 5))
         throw std::runtime_error("the game did not begin");
+}
+
+void RunningGame::Catch(Game::Vendrask::FishObject& fish, std::uint8_t mode)
+{
+    const glm::vec3 camera = App->GameplayState->Camera->Transform().Position;
+    Core::SharedTransform::Place(fish.Transform(), camera, {0.0f, 1.0f, 0.0f});
+    fish.Mode(mode);
+    Frame();
+}
+
+void RunningGame::EndGame()
+{
+    Game::Vendrask::GSFishPlay& state = *App->GameplayState;
+    state.Score = 1;
+    Catch(*state.Fish[0], 0);
+}
+
+void RunningGame::MoveFishAway()
+{
+    for (const auto& fish : App->GameplayState->Fish)
+        Core::SharedTransform::Place(fish->Transform(), {25.0f, 25.0f, 1.0f}, {0.0f, 0.0f, 1.0f});
 }
 
 void RunningGame::PressSpace()

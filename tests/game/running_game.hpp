@@ -3,6 +3,7 @@
 #include "engine/core/async/task.hpp"
 #include "game/app.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,11 +14,17 @@ namespace Core::Rendering
 {
 class LitPass;
 class Renderer;
+class SkiaPass;
 } // namespace Core::Rendering
 
 namespace Core::Sound
 {
 class OpenALSoundDevice;
+}
+
+namespace Game::Vendrask
+{
+class FishObject;
 }
 
 namespace TestSupport
@@ -42,6 +49,7 @@ class RunningGame
     Core::Async::Task<> StartUp;
 
     Core::Rendering::LitPass& Lit();
+    Core::Rendering::SkiaPass& Interface();
 
     // One iteration of the window loop: events, then the frame.
     void Frame();
@@ -54,6 +62,13 @@ class RunningGame
     std::vector<std::string> PassKinds();
     // The game's first frame: the title shows, Space was pressed, and the game's passes arrived.
     void StartGame();
+    // Puts the fish, made common (0) or rare (1), on the game camera and runs the frame that
+    // catches it.
+    void Catch(Game::Vendrask::FishObject& fish, std::uint8_t mode);
+    // Ends the game in the next frame: a common fish caught with the score at 1.
+    void EndGame();
+    // Every fish far outside the cube, heading straight up: none comes near the camera by itself.
+    void MoveFishAway();
     // Presses Space for the next frame only, as the window's key event would.
     static void PressSpace();
 

@@ -14,7 +14,7 @@ using testing::internal::GetCapturedStdout;
 
 namespace
 {
-const std::string Leckerli = "/usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf";
+const std::string Eurofurence = "/usr/share/fonts/truetype/eurofurence/eurof55.ttf";
 const std::string DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The family name FreeType reads from the typeface's font file.
@@ -67,12 +67,12 @@ TEST(SkiaFonts, UnloadableFontsAreLoggedAndLeaveTheCachesAlone)
 
 TEST(SkiaFonts, FamilyComesFromTheGivenNameOrTheFileName)
 {
-    SkiaTypeface* byFile = SkiaPass::LoadFont(Leckerli);
+    SkiaTypeface* byFile = SkiaPass::LoadFont(Eurofurence);
     ASSERT_NE(byFile, nullptr);
-    EXPECT_EQ(SkiaPass::Typefaces().at("LeckerliOne-Regular").get(), byFile);
-    EXPECT_EQ(FamilyOf(byFile), "Leckerli One");
+    EXPECT_EQ(SkiaPass::Typefaces().at("eurof55").get(), byFile);
+    EXPECT_EQ(FamilyOf(byFile), "eurofurence");
 
-    SkiaTypeface* named = SkiaPass::LoadFont(Leckerli, std::string("GrapeSoda"));
+    SkiaTypeface* named = SkiaPass::LoadFont(Eurofurence, std::string("GrapeSoda"));
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(SkiaPass::GetOrCreateTypeface("GrapeSoda"), named);
     EXPECT_FALSE(SkiaPass::Typefaces().contains("grapesoda")) << "keys are case-sensitive";
@@ -80,7 +80,7 @@ TEST(SkiaFonts, FamilyComesFromTheGivenNameOrTheFileName)
 
 TEST(SkiaFonts, ReloadingAFamilyReplacesItsTypefaceButNotItsFonts)
 {
-    SkiaTypeface* first = SkiaPass::LoadFont(Leckerli, std::string("Interface"));
+    SkiaTypeface* first = SkiaPass::LoadFont(Eurofurence, std::string("Interface"));
     SkiaFont* madeBefore = SkiaPass::GetOrCreateFont("Interface", 20);
     SkiaTypeface* second = SkiaPass::LoadFont(DejaVuSans, std::string("Interface"));
     ASSERT_NE(second, nullptr);
@@ -88,7 +88,7 @@ TEST(SkiaFonts, ReloadingAFamilyReplacesItsTypefaceButNotItsFonts)
 
     EXPECT_EQ(SkiaPass::GetOrCreateTypeface("Interface"), second);
     EXPECT_EQ(SkiaPass::GetOrCreateFont("Interface", 20), madeBefore);
-    EXPECT_EQ(FamilyOf(madeBefore->Typeface()), "Leckerli One") << "the old typeface stays alive in its font";
+    EXPECT_EQ(FamilyOf(madeBefore->Typeface()), "eurofurence") << "the old typeface stays alive in its font";
     EXPECT_EQ(SkiaPass::GetOrCreateFont("Interface", 21)->Typeface(), second);
 }
 
@@ -97,7 +97,7 @@ TEST(SkiaFonts, InstalledFamiliesAreFoundByName)
     SkiaTypeface* serif = SkiaPass::GetOrCreateTypeface("DejaVu Serif");
     EXPECT_EQ(FamilyOf(serif), "DejaVu Serif");
     EXPECT_EQ(SkiaPass::GetOrCreateTypeface("DejaVu Serif"), serif);
-    EXPECT_EQ(FamilyOf(SkiaPass::GetOrCreateTypeface("Leckerli One")), "Leckerli One");
+    EXPECT_EQ(FamilyOf(SkiaPass::GetOrCreateTypeface("eurofurence")), "eurofurence");
 }
 
 TEST(SkiaFonts, UnknownFamilyGetsTheDefaultTypefaceCachedUnderItsName)
@@ -116,7 +116,7 @@ TEST(SkiaFonts, UnknownFamilyGetsTheDefaultTypefaceCachedUnderItsName)
 
 TEST(SkiaFonts, OneFontPerFamilyAndSize)
 {
-    ASSERT_NE(SkiaPass::LoadFont(Leckerli, std::string("GrapeSoda")), nullptr);
+    ASSERT_NE(SkiaPass::LoadFont(Eurofurence, std::string("GrapeSoda")), nullptr);
     SkiaFont* font = SkiaPass::GetOrCreateFont("GrapeSoda", 56);
     EXPECT_EQ(font->Size(), 56.0f);
     EXPECT_EQ(SkiaPass::GetOrCreateFont("GrapeSoda", 56), font);

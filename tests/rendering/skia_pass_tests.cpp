@@ -14,7 +14,7 @@ namespace
 {
 constexpr Rgb SceneBlue{0, 0, 255};
 constexpr Rgb Red{255, 0, 0};
-const std::string Leckerli = "/usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf";
+const std::string Eurofurence = "/usr/share/fonts/truetype/eurofurence/eurof55.ttf";
 
 GLint DebugGroupDepth(const GladGLContext& gl)
 {
@@ -81,7 +81,7 @@ TEST_F(InterfaceFrames, FirstDrawnFrameShowsTheSceneWithoutTheSetUpSquare)
 
 TEST_F(InterfaceFrames, RedTextLandsAtItsAnchorUprightOverTheScene)
 {
-    ASSERT_NE(SkiaPass::LoadFont(Leckerli, std::string("GrapeSoda")), nullptr);
+    ASSERT_NE(SkiaPass::LoadFont(Eurofurence, std::string("GrapeSoda")), nullptr);
     OnDraw(
         [](SkiaPass& pass)
         {
