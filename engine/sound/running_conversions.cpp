@@ -11,8 +11,8 @@ RunningConversions& RunningConversions::Shared()
     return *shared;
 }
 
-std::shared_ptr<const RunningConversions::Conversion> RunningConversions::Claim(
-    const std::string& output, std::shared_ptr<const Conversion> mine)
+std::shared_ptr<const RunningConversions::Conversion>
+RunningConversions::Claim(const std::string& output, std::shared_ptr<const Conversion> mine)
 {
     std::lock_guard guard(lock_);
     const auto [entry, added] = byOutput_.try_emplace(output, std::move(mine));

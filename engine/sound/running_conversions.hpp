@@ -28,7 +28,8 @@ class RunningConversions
 
     // Registers mine as the conversion into output and returns none, or returns the conversion that
     // already runs into it. The lock is held for the lookup only.
-    std::shared_ptr<const Conversion> Claim(const std::string& output, std::shared_ptr<const Conversion> mine);
+    std::shared_ptr<const Conversion> Claim(const std::string& output,
+                                            std::shared_ptr<const Conversion> mine);
 
     // Forgets the conversion into output: the next one into it runs anew.
     void Release(const std::string& output);

@@ -144,8 +144,10 @@ TEST_F(FakeFfmpeg, OverlappingCallsShareOneFailedRunAndALaterCallRunsAgain)
     WriteFake("ffmpeg", ProbesLikeTheRealProgram() + "echo \"$2\" >> runs.log\ncat \"$2\" > /dev/null\n"
                                                      "echo A >&2\nexit 1\n");
     SoundTests::HeldFifo input("held.ogg");
-    Core::Async::Task<std::string> first = Core::Sound::SoundFormatsProcessor::ProcessUnknownFile("held.ogg", true);
-    Core::Async::Task<std::string> second = Core::Sound::SoundFormatsProcessor::ProcessUnknownFile("held.ogg", true);
+    Core::Async::Task<std::string> first =
+        Core::Sound::SoundFormatsProcessor::ProcessUnknownFile("held.ogg", true);
+    Core::Async::Task<std::string> second =
+        Core::Sound::SoundFormatsProcessor::ProcessUnknownFile("held.ogg", true);
     WriteText("noise.ogg", "not a sound");
     input.FeedAndClose("noise.ogg");
 
