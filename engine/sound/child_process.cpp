@@ -2,10 +2,14 @@
 
 #include "engine/sound/file_not_found_error.hpp"
 
+#include "engine/core/async/completion_source.hpp"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -171,14 +175,22 @@ int WaitForExit(pid_t pid)
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-// Reaps the child however the drain ends: closing the pipes first ends any write it is blocked on.
-class Reaper
+// A started child and the ends of its output pipes. Whoever drops it without waiting reaps the child
+// then: closing the pipes first ends any write it is blocked on.
+class StartedChild
 {
   public:
-    Reaper(pid_t pid, Pipe& output, Pipe& error) : pid_(pid), output_(output), error_(error) {}
-    Reaper(const Reaper&) = delete;
-    Reaper& operator=(const Reaper&) = delete;
-    ~Reaper()
+    StartedChild(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        const SpawnSettings settings(output_, error_);
+        pid_ = Spawn(program, arguments, settings);
+        // The child holds its own copies now; ours would keep the pipes from ever reporting the end.
+        output_.CloseWrite();
+        error_.CloseWrite();
+    }
+    StartedChild(const StartedChild&) = delete;
+    StartedChild& operator=(const StartedChild&) = delete;
+    ~StartedChild()
     {
         if (pid_ < 0)
             return;
@@ -190,36 +202,49 @@ class Reaper
         }
     }
 
-    int Wait()
+    // Blocks until the child has closed its output and ended.
+    ChildProcessResult Wait()
     {
-        const int exitCode = WaitForExit(pid_);
+        ChildProcessResult result;
+        Drain(output_, error_, result);
+        result.ExitCode = WaitForExit(pid_);
         pid_ = -1;
-        return exitCode;
+        return result;
     }
 
   private:
-    pid_t pid_;
-    Pipe& output_;
-    Pipe& error_;
+    Pipe output_;
+    Pipe error_;
+    pid_t pid_ = -1;
 };
 
 } // namespace
 
 ChildProcessResult RunChildProcess(const std::string& program, const std::vector<std::string>& arguments)
 {
-    Pipe output;
-    Pipe error;
-    const SpawnSettings settings(output, error);
-    const pid_t pid = Spawn(program, arguments, settings);
-    // The child holds its own copies now; ours would keep the pipes from ever reporting the end.
-    output.CloseWrite();
-    error.CloseWrite();
+    StartedChild child(program, arguments);
+    return child.Wait();
+}
 
-    Reaper reaper(pid, output, error);
-    ChildProcessResult result;
-    Drain(output, error, result);
-    result.ExitCode = reaper.Wait();
-    return result;
+Async::Task<ChildProcessResult> RunChildProcessAsync(std::string program, std::vector<std::string> arguments)
+{
+    auto child = std::make_shared<StartedChild>(program, arguments);
+    Async::CompletionSource<ChildProcessResult> ended;
+    std::thread(
+        [child, ended]() mutable
+        {
+            try
+            {
+                ended.SetResult(child->Wait());
+            }
+            catch (...)
+            {
+                ended.SetException(std::current_exception());
+            }
+        })
+        .detach();
+    ChildProcessResult result = co_await ended;
+    co_return result;
 }
 
 std::vector<std::string> SplitLines(std::string_view text)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace Core::Sound::FfmpegRunner
 {
@@ -149,9 +150,10 @@ void CheckConversionFiles(const std::string& input, const std::string& output)
         throw std::runtime_error("Output file already exists and overwrite is disabled");
 }
 
-void RunConversion(const std::vector<std::string>& arguments)
+Async::Task<void> RunConversion(std::vector<std::string> arguments)
 {
-    const ChildProcessResult result = Run(arguments);
+    Async::Task<ChildProcessResult> run = RunChildProcessAsync(FindProgram(), std::move(arguments));
+    const ChildProcessResult result = co_await std::move(run);
     if (result.ExitCode != 0)
     {
         throw std::runtime_error("ffmpeg exited with non-zero exit-code (" + std::to_string(result.ExitCode) +

@@ -36,8 +36,9 @@ std::vector<std::string> ConversionArguments(const std::string& input, const std
 // missing input, std::runtime_error("Output file already exists and overwrite is disabled").
 void CheckConversionFiles(const std::string& input, const std::string& output);
 
-// Runs a conversion; a non-zero exit throws std::runtime_error with
-// "ffmpeg exited with non-zero exit-code (<code> - <standard error lines joined by \n>)".
-void RunConversion(const std::vector<std::string>& arguments);
+// Runs a conversion and completes on the thread that saw ffmpeg end; a non-zero exit ends it with
+// std::runtime_error("ffmpeg exited with non-zero exit-code (<code> - <standard error lines joined
+// by \n>)"). The program is started before the call returns.
+Async::Task<void> RunConversion(std::vector<std::string> arguments);
 
 } // namespace Core::Sound::FfmpegRunner

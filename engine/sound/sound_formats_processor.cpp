@@ -1,13 +1,18 @@
 #include "engine/sound/sound_formats_processor.hpp"
 
-#include "engine/core/async/thread_pool.hpp"
+#include "engine/core/async/completion_source.hpp"
 
 #include "engine/sound/ffmpeg_runner.hpp"
 #include "engine/sound/file_exists.hpp"
+#include "engine/sound/running_conversions.hpp"
 
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace Core::Sound::SoundFormatsProcessor
 {
@@ -28,6 +33,46 @@ bool IsSameFile(const std::string& first, const std::string& second)
 {
     std::error_code error;
     return std::filesystem::equivalent(first, second, error) && !error;
+}
+
+// "x.wav", "./x.wav" and the absolute path of either are one file.
+std::string SameFileKey(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// Completes when the conversion has ended, however it ended.
+Core::Async::Task<void> Ended(Core::Async::CompletionSource<std::string> done)
+{
+    try
+    {
+        co_await done;
+    }
+    catch (...)
+    {
+        // Its own callers see its failure; this one only waits for the file to be free.
+    }
+}
+
+Core::Async::Task<std::string> Convert(std::string path, std::string output, bool mono)
+{
+    if (FileExists(output))
+    {
+        if (IsSameFile(path, output))
+            throw std::runtime_error("Output file is the input file: " + output);
+        std::filesystem::remove(output);
+    }
+
+    FfmpegRunner::RequireAudioCodec(AudioCodec);
+    std::vector<std::string> arguments = FfmpegRunner::ConversionArguments(path, output, AudioCodec, mono);
+    FfmpegRunner::RequireVersion();
+    FfmpegRunner::CheckConversionFiles(path, output);
+
+    Core::Async::Task<void> run = FfmpegRunner::RunConversion(std::move(arguments));
+    co_await std::move(run);
+    co_return output;
 }
 
 } // namespace
@@ -52,23 +97,43 @@ Core::Async::Task<std::string> ProcessUnknownFile(std::string path, bool mono)
         co_return std::string();
 
     const std::string output = ConvertedFilePath(path);
-    if (FileExists(output))
+    const std::string outputKey = SameFileKey(output);
+    const auto mine = std::make_shared<RunningConversions::Conversion>(path, mono);
+    RunningConversions& running = RunningConversions::Shared();
+    while (const std::shared_ptr<const RunningConversions::Conversion> other = running.Claim(outputKey, mine))
     {
-        if (IsSameFile(path, output))
-            throw std::runtime_error("Output file is the input file: " + output);
-        std::filesystem::remove(output);
+        Core::Async::CompletionSource<std::string> done = other->Done;
+        if (other->Input == path && other->Mono == mono)
+        {
+            std::string shared = co_await done;
+            co_return shared;
+        }
+        // Another input or channel count writes the same file: after it, this one converts anew.
+        Core::Async::Task<void> ended = Ended(std::move(done));
+        co_await std::move(ended);
     }
 
-    FfmpegRunner::RequireAudioCodec(AudioCodec);
-    const std::vector<std::string> arguments =
-        FfmpegRunner::ConversionArguments(path, output, AudioCodec, mono);
-    FfmpegRunner::RequireVersion();
-    FfmpegRunner::CheckConversionFiles(path, output);
-
-    // The run blocks the worker it is on until ffmpeg exits; the task then completes there.
-    co_await Core::Async::ResumeOnPool();
-    FfmpegRunner::RunConversion(arguments);
-    co_return output;
+    Core::Async::Task<std::string> conversion = Convert(path, output, mono);
+    std::string written;
+    std::exception_ptr fault;
+    try
+    {
+        written = co_await std::move(conversion);
+    }
+    catch (...)
+    {
+        fault = std::current_exception();
+    }
+    // Released before the waiters go on, so that one of them that converts another input into this
+    // file finds it free.
+    running.Release(outputKey);
+    if (fault)
+    {
+        mine->Done.SetException(fault);
+        std::rethrow_exception(fault);
+    }
+    mine->Done.SetResult(written);
+    co_return written;
 }
 
 } // namespace Core::Sound::SoundFormatsProcessor

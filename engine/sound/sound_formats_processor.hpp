@@ -19,9 +19,12 @@ std::string ConvertedFilePath(std::string_view path);
 // Converts any sound file ffmpeg can read into a 16-bit PCM WAV file beside it (one channel when
 // mono) and completes with the WAV file's path, or with "" when there is no file at path. An older
 // file at the output path is deleted first, unless it is the input itself. Everything up to the
-// conversion, ffmpeg's probes included, runs on the calling thread; the conversion runs on a worker
-// of the shared pool, where the task completes. Ends with the runner's errors (ffmpeg_runner.hpp),
-// or std::runtime_error when the output path names the input file; nothing is thrown by the call.
+// conversion, ffmpeg's probes included, runs on the calling thread; the task completes on the
+// thread that saw ffmpeg end, and no pool worker waits for it. One conversion at a time writes a
+// given output file: a call for the same input and channel count while one runs shares its
+// result or its failure; any other call waits for it to end and then converts anew. Ends with the
+// runner's errors (ffmpeg_runner.hpp), or std::runtime_error when the output path names the input
+// file; nothing is thrown by the call.
 Core::Async::Task<std::string> ProcessUnknownFile(std::string path, bool mono);
 
 } // namespace Core::Sound::SoundFormatsProcessor

@@ -1,18 +1,27 @@
 // Conversions through the real ffmpeg program, found on the search path.
 #include "engine/core/async/thread_id.hpp"
+#include "engine/core/file_loader.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
+#include "tests/sound/held_fifo.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
+using Core::Async::SyncWait;
+using Core::Async::Task;
 using Core::Sound::SoundFormatsProcessor::ProcessUnknownFile;
+using SoundTests::HeldFifo;
 namespace fs = std::filesystem;
 
 namespace
@@ -34,6 +43,15 @@ void ExpectOneSecondPcm16(const std::string& path, int channels)
     EXPECT_EQ(wav.Info.Format.BitsPerSample, 16);
     EXPECT_EQ(wav.Info.Format.SampleRate, 44100u);
     EXPECT_NEAR(wav.Seconds(), 1.0, 0.05);
+}
+
+// Waits for the task to end, giving up after thirty seconds: a guard against a hang, not a speed goal.
+template <typename T> bool EndsSoon(const Task<T>& task)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!task.IsCompleted() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    return task.IsCompleted();
 }
 
 } // namespace
@@ -138,4 +156,69 @@ TEST_F(FfmpegConversion, EndsWithoutLeavingTheCallersThreadWhenThereIsNothingToR
     Core::Async::Task<std::string> failed = ProcessUnknownFile("tone.wav", true);
     EXPECT_TRUE(failed.IsCompleted());
     EXPECT_THROW(Core::Async::SyncWait(std::move(failed)), std::runtime_error);
+}
+
+TEST_F(FfmpegConversion, OverlappingCallsForOneFileShareOneRunAndItsWholeOutput)
+{
+    MakeTone("tone.ogg");
+    HeldFifo input("held.ogg");
+    Task<std::string> first = ProcessUnknownFile("held.ogg", true);
+    Task<std::string> second = ProcessUnknownFile("held.ogg", true);
+    EXPECT_FALSE(first.IsCompleted());
+    EXPECT_FALSE(second.IsCompleted());
+
+    // A second ffmpeg reading the same pipe would take part of the input from the first.
+    input.FeedAndClose("tone.ogg");
+    EXPECT_EQ(SyncWait(std::move(first)), "held.wav");
+    EXPECT_EQ(SyncWait(std::move(second)), "held.wav");
+    ExpectOneSecondPcm16("held.wav", 1);
+}
+
+TEST_F(FfmpegConversion, AnotherInputIntoTheSameFileWaitsForTheRunningOneAndConvertsAnew)
+{
+    MakeTone("tone.ogg");
+    MakeTone("x.mp3", 2);
+    HeldFifo input("x.ogg");
+    Task<std::string> ogg = ProcessUnknownFile("x.ogg", true);
+    Task<std::string> mp3 = ProcessUnknownFile("x.mp3", false);
+    // Deleting x.wav now would pull the file from under the running conversion.
+    EXPECT_FALSE(mp3.IsCompleted());
+
+    input.FeedAndClose("tone.ogg");
+    EXPECT_EQ(SyncWait(std::move(ogg)), "x.wav");
+    EXPECT_EQ(SyncWait(std::move(mp3)), "x.wav");
+    ExpectOneSecondPcm16("x.wav", 2);
+}
+
+TEST_F(FfmpegConversion, FileReadsGoOnWhileConversionsWaitForTheirInput)
+{
+    // One conversion for each worker of the shared pool.
+    constexpr int Conversions = 4;
+    MakeTone("tone.ogg");
+    std::vector<std::unique_ptr<HeldFifo>> inputs;
+    std::vector<Task<std::string>> conversions;
+    for (int k = 0; k < Conversions; ++k)
+    {
+        const std::string input = "held" + std::to_string(k) + ".ogg";
+        inputs.push_back(std::make_unique<HeldFifo>(input));
+        conversions.push_back(ProcessUnknownFile(input, true));
+    }
+
+    WriteText("read.txt", "read");
+    Core::FileLoader loader;
+    loader.Path = "read.txt";
+    Task<std::pair<bool, Core::FileLoader::Block>> read = loader.Load();
+    EXPECT_TRUE(EndsSoon(read)) << "the read waited behind the conversions";
+
+    for (const std::unique_ptr<HeldFifo>& input : inputs)
+        input->FeedAndClose("tone.ogg");
+    for (int k = 0; k < Conversions; ++k)
+    {
+        const std::string output = SyncWait(std::move(conversions[k]));
+        EXPECT_EQ(output, "held" + std::to_string(k) + ".wav");
+        ExpectOneSecondPcm16(output, 1);
+    }
+    const auto [loaded, memory] = SyncWait(std::move(read));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(memory->Count(), 4u);
 }

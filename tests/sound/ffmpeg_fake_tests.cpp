@@ -5,6 +5,7 @@
 #include "engine/sound/ffmpeg_runner.hpp"
 #include "engine/sound/file_not_found_error.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
+#include "tests/sound/held_fifo.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/temp_folder.hpp"
 
@@ -135,6 +136,40 @@ TEST_F(FakeFfmpeg, OverlappingFirstConversionsProbeOnlyOnce)
         const LoadedWav wav(outputs[k]);
         EXPECT_EQ(wav.Info.Format.NumChannels, 1);
     }
+}
+
+TEST_F(FakeFfmpeg, OverlappingCallsShareOneFailedRunAndALaterCallRunsAgain)
+{
+    // The conversion reads its whole input, then fails.
+    WriteFake("ffmpeg", ProbesLikeTheRealProgram() + "echo \"$2\" >> runs.log\ncat \"$2\" > /dev/null\n"
+                                                     "echo A >&2\nexit 1\n");
+    SoundTests::HeldFifo input("held.ogg");
+    Core::Async::Task<std::string> first =
+        Core::Sound::SoundFormatsProcessor::ProcessUnknownFile("held.ogg", true);
+    Core::Async::Task<std::string> second =
+        Core::Sound::SoundFormatsProcessor::ProcessUnknownFile("held.ogg", true);
+    WriteText("noise.ogg", "not a sound");
+    input.FeedAndClose("noise.ogg");
+
+    for (Core::Async::Task<std::string>* conversion : {&first, &second})
+    {
+        try
+        {
+            Core::Async::SyncWait(std::move(*conversion));
+            ADD_FAILURE() << "a failed run was reported as a conversion";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "ffmpeg exited with non-zero exit-code (1 - A)");
+        }
+    }
+    EXPECT_THAT(Runs(), ElementsAre("held.ogg"));
+
+    // The failure is not remembered: the next call runs ffmpeg again.
+    fs::remove("held.ogg");
+    fs::copy_file("noise.ogg", "held.ogg");
+    EXPECT_EQ(ConversionMessage("held.ogg"), "ffmpeg exited with non-zero exit-code (1 - A)");
+    EXPECT_THAT(Runs(), ElementsAre("held.ogg", "held.ogg"));
 }
 
 TEST_F(FakeFfmpeg, LooksInX64ThenTheFolderItselfThenTheSearchPath)

@@ -1,4 +1,5 @@
 #include "tests/sound/device_fixture.hpp"
+#include "tests/sound/held_fifo.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/sound_thread.hpp"
 #include "tests/sound/tone_files.hpp"
@@ -295,6 +296,30 @@ TEST_F(LoadingSounds, OtherFormatsAreConvertedOnceAndCachedUnderTheGivenPath)
     const std::shared_ptr<OpenAlSound> direct = Load(wav);
     EXPECT_NE(direct, converted);
     EXPECT_NE(direct->Buffer, converted->Buffer);
+}
+
+TEST_F(LoadingSounds, OverlappingLoadsOfOneConvertedFileShareOneConversionAndOneSound)
+{
+    const std::string tone = folder.PathOf("tone.ogg");
+    const std::string held = folder.PathOf("held.ogg");
+    MakeTone(tone);
+    // ffmpeg reads the pipe until the test closes it, so the second load certainly overlaps.
+    SoundTests::HeldFifo input(held);
+    Core::Async::Task<std::shared_ptr<ISound>> first = device.LoadSound(held);
+    Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(held);
+    EXPECT_FALSE(first.IsCompleted());
+    EXPECT_FALSE(second.IsCompleted());
+    input.FeedAndClose(tone);
+
+    const auto firstSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(first)));
+    const auto secondSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(second)));
+    EXPECT_EQ(firstSound, secondSound);
+    ASSERT_NE(firstSound->Buffer, 0u);
+    EXPECT_NEAR(static_cast<double>(firstSound->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{firstSound->Buffer});
+    const LoadedWav wav(folder.PathOf("held.wav"));
+    EXPECT_EQ(wav.Info.Format.NumChannels, 1);
+    EXPECT_NEAR(wav.Seconds(), 1.0, 0.05) << "the converted file is whole";
 }
 
 TEST_F(LoadingSounds, UpperCaseWavExtensionGoesThroughTheConversion)
