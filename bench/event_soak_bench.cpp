@@ -2,8 +2,8 @@
 // 200 switches between the title and the game, then 10,000 presses of Escape, which toggles the
 // mouse capture, each with one frame. Both go through the game's own entry points: keys arrive
 // through the window's keyboard callbacks, the title hands over on Space and the game on its
-// CallEnd. Prints the resident set and the C++ heap still in use before and after each part, and
-// the handler counts of the events the parts change. Run from the runtime folder:
+// CallEnd. Prints the resident set and the heap in use along the way, and the handler counts of the
+// events the two parts change. Run from the runtime folder:
 //   cd build/default/runtime && xvfb-run -a -s "-screen 0 1024x768x24" ../bench/event_soak_bench
 #include "engine/core/glfw_window.hpp"
 #include "engine/core/input/input_context.hpp"
@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <string>
 
 // Every C++ allocation of the process is counted, so that what the loops leave behind shows apart
 // from the C libraries' own heaps (the GL driver, the font and sound libraries). The other forms
@@ -66,6 +67,7 @@ namespace
 
 constexpr int Switches = 200;
 constexpr int EscapePresses = 10'000;
+constexpr int PressesPerRow = 2'000;
 constexpr double Mebibyte = 1024.0 * 1024.0;
 
 double ResidentMebibytes()
@@ -81,11 +83,18 @@ struct Memory
 {
     double Resident = 0.0;
     double CppHeap = 0.0;
+    // All of malloc's blocks in use, the C libraries' included, and what malloc holds from the
+    // system in use or not: the gap between them is freed memory the process keeps.
+    double MallocInUse = 0.0;
+    double MallocHeld = 0.0;
 };
 
 Memory Now()
 {
-    return {ResidentMebibytes(), static_cast<double>(cppHeapBytes.load()) / Mebibyte};
+    const struct mallinfo2 heap = ::mallinfo2();
+    return {ResidentMebibytes(), static_cast<double>(cppHeapBytes.load()) / Mebibyte,
+            static_cast<double>(heap.uordblks + heap.hblkhd) / Mebibyte,
+            static_cast<double>(heap.arena + heap.hblkhd) / Mebibyte};
 }
 
 void Frame(Core::SilkWindow& window)
@@ -105,15 +114,21 @@ void Tap(Core::SilkWindow& window, int key)
 
 void PrintCounts(const char* when, Game::App& app)
 {
-    std::printf("  handlers %-7s window CalledDispose %zu, Renderer.BeforeRender %zu, SkiaPass.SkiaDraw %zu\n",
-                when, app.Window->CalledDispose.HandlerCount(), app.Renderer->BeforeRender.HandlerCount(),
-                Core::Rendering::SkiaPass::SkiaDraw.HandlerCount());
+    std::printf(
+        "  handlers %-7s window CalledDispose %zu, Renderer.BeforeRender %zu, SkiaPass.SkiaDraw %zu\n", when,
+        app.Window->CalledDispose.HandlerCount(), app.Renderer->BeforeRender.HandlerCount(),
+        Core::Rendering::SkiaPass::SkiaDraw.HandlerCount());
 }
 
-void PrintRow(const char* part, const Memory& before, const Memory& after)
+void PrintHeader()
 {
-    std::printf("%-34s %10.1f %10.1f %10.1f %12.2f %12.2f %12.2f\n", part, before.Resident, after.Resident,
-                after.Resident - before.Resident, before.CppHeap, after.CppHeap, after.CppHeap - before.CppHeap);
+    std::printf("%-36s %10s %10s %12s %12s\n", "MiB", "resident", "c++ heap", "malloc used", "malloc held");
+}
+
+void PrintRow(const std::string& moment, const Memory& memory)
+{
+    std::printf("%-36s %10.1f %10.2f %12.2f %12.2f\n", moment.c_str(), memory.Resident, memory.CppHeap,
+                memory.MallocInUse, memory.MallocHeld);
 }
 
 int Run()
@@ -134,8 +149,10 @@ int Run()
     Core::Rendering::LitPass& lit = *app.IntroState->LitPass;
     // A state has begun once its passes are in place and its interface handler is hooked, which
     // the game does only after its passes have entered the list.
-    const auto begun = [&](std::size_t passes)
-    { return app.Renderer->Passes.size() == passes && Core::Rendering::SkiaPass::SkiaDraw.HandlerCount() == 1; };
+    const auto begun = [&](std::size_t passes) {
+        return app.Renderer->Passes.size() == passes &&
+               Core::Rendering::SkiaPass::SkiaDraw.HandlerCount() == 1;
+    };
     const auto titleShown = [&] { return lit.Camera.get() == app.IntroState->Camera.get() && begun(2); };
     const auto gameShown = [&] { return begun(4); };
     while (!titleShown())
@@ -149,7 +166,9 @@ int Run()
         Frame(window);
 
     PrintCounts("before", app);
-    const Memory beforeSwitches = Now();
+    PrintHeader();
+    const Memory start = Now();
+    PrintRow("start, on the title", start);
     for (int i = 0; i < Switches / 2; ++i)
     {
         Tap(window, GLFW_KEY_SPACE);
@@ -161,23 +180,24 @@ int Run()
         while (!titleShown())
             Frame(window);
     }
-    const Memory afterSwitches = Now();
+    PrintRow(std::to_string(Switches) + " title/game switches", Now());
 
     Tap(window, GLFW_KEY_SPACE);
     while (!gameShown())
         Frame(window);
     app.GameplayState->Score = 1'000'000;
-    const Memory beforePresses = Now();
-    for (int i = 0; i < EscapePresses; ++i)
+    PrintRow("in the game, before Escape", Now());
+    for (int i = 1; i <= EscapePresses; ++i)
+    {
         Tap(window, GLFW_KEY_ESCAPE);
-    const Memory afterPresses = Now();
+        if (i % PressesPerRow == 0)
+            PrintRow(std::to_string(i) + " Escape presses", Now());
+    }
+    const Memory end = Now();
+    std::printf("%-36s %10.1f %10.2f %12.2f %12.2f\n", "grown over the soak", end.Resident - start.Resident,
+                end.CppHeap - start.CppHeap, end.MallocInUse - start.MallocInUse,
+                end.MallocHeld - start.MallocHeld);
     PrintCounts("after", app);
-
-    std::printf("%-34s %10s %10s %10s %12s %12s %12s\n", "MiB", "rss before", "rss after", "rss grew",
-                "c++ before", "c++ after", "c++ grew");
-    PrintRow("200 title/game switches", beforeSwitches, afterSwitches);
-    PrintRow("10,000 Escape presses in the game", beforePresses, afterPresses);
-    PrintRow("whole soak", beforeSwitches, afterPresses);
     return 0;
 }
 

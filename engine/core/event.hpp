@@ -141,10 +141,7 @@ template <typename... Args> class Event
     };
 
     // Only once a list has been published: the word never returns to holding no list.
-    HandlerList* Take() const
-    {
-        return ListOf(published_.fetch_add(OneWalker, std::memory_order_acq_rel));
-    }
+    HandlerList* Take() const { return ListOf(published_.fetch_add(OneWalker, std::memory_order_acq_rel)); }
 
     void Leave(HandlerList* list) const
     {
