@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -68,4 +71,126 @@ TEST(Event, ConcurrentAddsAreAllKept)
         thread.join();
     event.Raise();
     EXPECT_EQ(calls.load(), 1000);
+}
+
+// A removed handler, and what it captured, lives exactly as long as some handler list holding it.
+// Once no raise walks a replaced list any more, nothing of it may remain.
+namespace
+{
+
+int StillAlive(const std::vector<std::weak_ptr<int>>& captures)
+{
+    int alive = 0;
+    for (const auto& capture : captures)
+        alive += capture.expired() ? 0 : 1;
+    return alive;
+}
+
+} // namespace
+
+TEST(Event, AHandlerThatRemovesItselfLivesUntilTheRaiseEnds)
+{
+    struct Case
+    {
+        const char* Name;
+        std::function<void(Event<>&)> AfterRemovingItself;
+    };
+    const Case cases[] = {
+        {"returns", [](Event<>&) {}},
+        {"throws", [](Event<>&) { throw std::runtime_error("handler failed"); }},
+        {"raises the event again", [](Event<>& event) { event.Raise(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        Event<> event;
+        int othersCalled = 0;
+        int seenAfterRemoval = 0;
+        auto capture = std::make_shared<int>(7);
+        const std::weak_ptr<int> watched = capture;
+        Core::EventSubscription self = 0;
+        self = event.Add(
+            [&, capture]
+            {
+                event.Remove(self);
+                // The raise still walks the list holding this handler, so its capture is intact.
+                seenAfterRemoval = *capture;
+                c.AfterRemovingItself(event);
+            });
+        event.Add([&] { ++othersCalled; });
+        capture.reset();
+
+        try
+        {
+            event.Raise();
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+        EXPECT_EQ(seenAfterRemoval, 7);
+        EXPECT_TRUE(watched.expired());
+        EXPECT_EQ(event.HandlerCount(), 1u);
+        event.Raise();
+        EXPECT_GE(othersCalled, 1);
+    }
+}
+
+TEST(Event, RaisesRacingAddsAndRemovesSeeWholeListsAndLeaveNoneBehind)
+{
+    constexpr int Changers = 2;
+    constexpr int PairsPerChanger = 5000;
+    Event<> event;
+    std::atomic<long> steadyCalls{0};
+    event.Add([&] { steadyCalls.fetch_add(1, std::memory_order_relaxed); });
+
+    constexpr int Raisers = 2;
+    std::atomic<int> raisersStarted{0};
+    std::atomic<int> changersDone{0};
+    std::atomic<long> raises{0};
+    std::atomic<long> read{0};
+    std::vector<std::thread> raisers;
+    for (int r = 0; r < Raisers; ++r)
+        raisers.emplace_back(
+            [&]
+            {
+                raisersStarted.fetch_add(1);
+                while (changersDone.load() < Changers)
+                {
+                    event.Raise();
+                    raises.fetch_add(1, std::memory_order_relaxed);
+                }
+            });
+
+    std::vector<std::vector<std::weak_ptr<int>>> captures(Changers);
+    std::vector<std::thread> changers;
+    for (int t = 0; t < Changers; ++t)
+        changers.emplace_back(
+            [&, t]
+            {
+                // The changes start only once the raises run beside them.
+                while (raisersStarted.load() < Raisers)
+                    std::this_thread::yield();
+                for (int i = 0; i < PairsPerChanger; ++i)
+                {
+                    auto capture = std::make_shared<int>(i);
+                    captures[t].push_back(capture);
+                    // A raise that reached a freed list would read freed memory here.
+                    const auto id =
+                        event.Add([&read, capture] { read.fetch_add(*capture, std::memory_order_relaxed); });
+                    capture.reset();
+                    EXPECT_TRUE(event.Remove(id));
+                }
+                changersDone.fetch_add(1);
+            });
+
+    for (auto& thread : changers)
+        thread.join();
+    for (auto& thread : raisers)
+        thread.join();
+
+    // Every raise found the handler that was there all along, exactly once.
+    EXPECT_EQ(steadyCalls.load(), raises.load());
+    EXPECT_EQ(event.HandlerCount(), 1u);
+    for (const auto& changerCaptures : captures)
+        EXPECT_EQ(StillAlive(changerCaptures), 0);
 }
