@@ -5,17 +5,15 @@
 // CallEnd. Prints the resident set and the heap in use along the way, and the handler counts of the
 // events the two parts change. Run from the runtime folder:
 //   cd build/default/runtime && xvfb-run -a -s "-screen 0 1024x768x24" ../bench/event_soak_bench
-#include "engine/core/glfw_window.hpp"
+#include "bench/running_game.hpp"
 #include "engine/core/input/input_context.hpp"
 #include "engine/core/silk_window.hpp"
 #include "engine/rendering/flying_camera.hpp"
 #include "engine/rendering/lit_pass.hpp"
 #include "engine/rendering/renderer.hpp"
 #include "engine/rendering/skia_pass.hpp"
-#include "engine/sound/openal_sound_device.hpp"
 #include "engine/sound/process_exit.hpp"
 #include "game/app.hpp"
-#include "game/entry.hpp"
 #include "game/states/gs_fish_play.hpp"
 #include "game/states/gs_intro.hpp"
 
@@ -97,18 +95,12 @@ Memory Now()
             static_cast<double>(heap.arena + heap.hblkhd) / Mebibyte};
 }
 
-void Frame(Core::SilkWindow& window)
-{
-    window.PlatformWindow().DoEvents();
-    window.PlatformWindow().DoRender();
-}
-
 // Down for one frame, then up, as the window's keyboard reports a short press.
 void Tap(Core::SilkWindow& window, int key)
 {
     Core::Input::Keyboard& keyboard = window.InputContext->Keyboard();
     keyboard.KeyDown(keyboard, key, 0);
-    Frame(window);
+    Bench::Frame(window);
     keyboard.KeyUp(keyboard, key, 0);
 }
 
@@ -133,19 +125,11 @@ void PrintRow(const std::string& moment, const Memory& memory)
 
 int Run()
 {
-    Game::Entry::Renderer = std::make_unique<Core::Rendering::Renderer>();
-    Game::Entry::SoundDevice = std::make_unique<Core::Sound::OpenALSoundDevice>();
-    Game::Entry::App = std::make_unique<Game::App>();
-    Game::App& app = *Game::Entry::App;
-    app.Renderer = Game::Entry::Renderer.get();
-    app.SoundDevice = Game::Entry::SoundDevice.get();
-    Core::Async::Task<> setUp = app.Initialize();
-    if (!Game::Entry::StartupSemaphore.try_acquire())
-    {
-        std::puts("The game's set-up failed.");
+    std::optional<Bench::RunningGame> game = Bench::StartGame();
+    if (!game)
         return 1;
-    }
-    Core::SilkWindow& window = *app.Window;
+    Game::App& app = game->App;
+    Core::SilkWindow& window = game->Window;
     Core::Rendering::LitPass& lit = *app.IntroState->LitPass;
     // A state has begun once its passes are in place and its interface handler is hooked, which
     // the game does only after its passes have entered the list.
@@ -156,14 +140,14 @@ int Run()
     const auto titleShown = [&] { return lit.Camera.get() == app.IntroState->Camera.get() && begun(2); };
     const auto gameShown = [&] { return begun(4); };
     while (!titleShown())
-        Frame(window);
+        Bench::Frame(window);
     // One round first, so that what the first switch sets up once is not counted as growth.
     Tap(window, GLFW_KEY_SPACE);
     while (!gameShown())
-        Frame(window);
+        Bench::Frame(window);
     app.GameplayState->CallEnd.Raise(*app.GameplayState);
     while (!titleShown())
-        Frame(window);
+        Bench::Frame(window);
 
     PrintCounts("before", app);
     PrintHeader();
@@ -173,18 +157,18 @@ int Run()
     {
         Tap(window, GLFW_KEY_SPACE);
         while (!gameShown())
-            Frame(window);
+            Bench::Frame(window);
         // A game that does not end on its own meanwhile.
         app.GameplayState->Score = 1'000'000;
         app.GameplayState->CallEnd.Raise(*app.GameplayState);
         while (!titleShown())
-            Frame(window);
+            Bench::Frame(window);
     }
     PrintRow(std::to_string(Switches) + " title/game switches", Now());
 
     Tap(window, GLFW_KEY_SPACE);
     while (!gameShown())
-        Frame(window);
+        Bench::Frame(window);
     app.GameplayState->Score = 1'000'000;
     PrintRow("in the game, before Escape", Now());
     for (int i = 1; i <= EscapePresses; ++i)

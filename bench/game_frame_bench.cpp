@@ -7,16 +7,14 @@
 // in blocks; the lowest and highest block means show how steady the run was. Run from the runtime
 // folder:
 //   cd build/default/runtime && xvfb-run -a -s "-screen 0 1024x768x24" ../bench/game_frame_bench
-#include "engine/core/glfw_window.hpp"
+#include "bench/running_game.hpp"
 #include "engine/core/input/input_keyboard_controller.hpp"
 #include "engine/core/silk_window.hpp"
 #include "engine/rendering/flying_camera.hpp"
 #include "engine/rendering/lit_pass.hpp"
 #include "engine/rendering/renderer.hpp"
-#include "engine/sound/openal_sound_device.hpp"
 #include "engine/sound/process_exit.hpp"
 #include "game/app.hpp"
-#include "game/entry.hpp"
 #include "game/game_camera.hpp"
 #include "game/states/gs_fish_play.hpp"
 #include "game/states/gs_intro.hpp"
@@ -133,45 +131,31 @@ FrameTimes Measure(const std::function<void()>& frame)
     return result;
 }
 
-void Frame(Core::SilkWindow& window)
-{
-    window.PlatformWindow().DoEvents();
-    window.PlatformWindow().DoRender();
-}
-
 int Run()
 {
     const auto mainStart = Clock::now();
     const double execToMain = MillisecondsSinceExec();
 
-    Game::Entry::Renderer = std::make_unique<Core::Rendering::Renderer>();
-    Game::Entry::SoundDevice = std::make_unique<Core::Sound::OpenALSoundDevice>();
-    Game::Entry::App = std::make_unique<Game::App>();
-    Game::App& app = *Game::Entry::App;
-    app.Renderer = Game::Entry::Renderer.get();
-    app.SoundDevice = Game::Entry::SoundDevice.get();
-    Core::Async::Task<> setUp = app.Initialize();
-    if (!Game::Entry::StartupSemaphore.try_acquire())
-    {
-        std::puts("The game's set-up failed.");
+    std::optional<Bench::RunningGame> game = Bench::StartGame();
+    if (!game)
         return 1;
-    }
-    Core::SilkWindow& window = *app.Window;
+    Game::App& app = game->App;
+    Core::SilkWindow& window = game->Window;
     Core::Rendering::LitPass& lit = *app.IntroState->LitPass;
 
     const auto titleShown = [&] { return lit.Camera.get() == app.IntroState->Camera.get(); };
     while (!titleShown())
-        Frame(window);
+        Bench::Frame(window);
     const double toTitle = Milliseconds(Clock::now() - mainStart).count();
 
-    const FrameTimes title = Measure([&] { Frame(window); });
+    const FrameTimes title = Measure([&] { Bench::Frame(window); });
 
     Core::Input::InputKeyboardController::Pressed[GLFW_KEY_SPACE] = true;
     while (app.Renderer->Passes.size() != 4)
-        Frame(window);
+        Bench::Frame(window);
     // A game that does not end while it is measured.
     app.GameplayState->Score = 1'000'000;
-    const FrameTimes fishing = Measure([&] { Frame(window); });
+    const FrameTimes fishing = Measure([&] { Bench::Frame(window); });
 
     const GladGLContext& gl = *app.Renderer->GlApi;
     Core::GlContext context = *app.Renderer->GlContext;
