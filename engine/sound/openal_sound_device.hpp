@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/async/completion_source.hpp"
 #include "engine/core/async/task.hpp"
 #include "engine/core/engine_resource.hpp"
 #include "engine/core/engine_task.hpp"
@@ -55,7 +56,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // extensions than ".wav" are converted with ffmpeg first; the file is read off the sound
     // thread, uploaded on it. Fails with the reader's, the converter's or the file's error,
     // NotSupportedError for anything but 8- or 16-bit PCM with 1 or 2 channels, std::out_of_range
-    // for a file without sample data.
+    // for a file without sample data. Loads of one path that overlap are one load: the later ones
+    // wait for it and go on where it ends, with its sound or its failure. A failure is not kept.
     Async::Task<std::shared_ptr<ISound>> LoadSound(std::string path) override;
     // A new OpenAlSoundSource with default settings, an all-zero transform and nothing attached.
     Async::Task<std::shared_ptr<ISoundSource>> CreateSource() override;
@@ -118,9 +120,25 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     void SendPlacement(std::uint32_t sourceId, const glm::vec3& position, const glm::vec3& direction);
     void ReleaseOpenAl();
 
+    using LoadUnderWay = Async::CompletionSource<std::shared_ptr<OpenAlSound>>;
+    // What a load of a path that is not cached finds: the sound cached meanwhile, the load of it
+    // already under way, or a load of its own, registered for the later ones to wait for.
+    struct LoadTurn
+    {
+        std::shared_ptr<OpenAlSound> Cached;
+        LoadUnderWay Load;
+        bool Mine = false;
+    };
+
     std::shared_ptr<OpenAlSound> CachedSound(const std::string& path) const;
+    LoadTurn JoinLoad(const std::string& path);
+    // Caches a loaded sound and forgets the load in one step, so that a load of the path that
+    // starts later finds one or the other.
+    void EndLoad(const std::string& path, const std::shared_ptr<OpenAlSound>& sound);
+    // Converts, reads and uploads: the load itself, which callers of one path share.
+    Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path);
     // Creates the sound on the sound thread from a whole WAV file in memory.
-    std::shared_ptr<OpenAlSound> Upload(const std::string& path, std::span<const std::byte> file);
+    std::shared_ptr<OpenAlSound> Upload(std::span<const std::byte> file);
 
     // Read by the loop at the top of each pass; set by Configure, cleared by Disposing.
     std::atomic<bool> Running{false};
@@ -135,9 +153,11 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // has left and OpenAL is released.
     std::shared_future<void> soundThreadDone_;
 
-    // Looked up on any thread, written on the sound thread.
+    // Looked up on any thread, written on the sound thread; the lock covers both tables.
     mutable std::mutex soundsLock_;
     std::unordered_map<std::string, std::shared_ptr<OpenAlSound>> Sounds;
+    // The loads under way, one per path, until their end.
+    std::unordered_map<std::string, LoadUnderWay> loadsUnderWay_;
 
     // Sound thread only, as are the rest.
     PlayTimeTable PlayTimes;

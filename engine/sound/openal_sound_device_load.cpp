@@ -5,6 +5,8 @@
 #include "engine/sound/pcm_upload.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
 
+#include <exception>
+
 namespace Core::Sound
 {
 
@@ -15,6 +17,44 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     if (path.empty() || !FileExists(path))
         co_return std::make_shared<OpenAlSound>(*this);
 
+    // A second load of the path while one is under way would convert again and delete the file
+    // that the first is about to read.
+    LoadTurn turn = JoinLoad(path);
+    if (turn.Cached)
+        co_return turn.Cached;
+    if (!turn.Mine)
+    {
+        const LoadUnderWay running = turn.Load;
+        std::shared_ptr<OpenAlSound> shared = co_await running;
+        // Empty sounds are never shared: each load that gives one gives a new one.
+        if (shared->Buffer == 0)
+            co_return std::make_shared<OpenAlSound>(*this);
+        co_return shared;
+    }
+
+    Async::Task<std::shared_ptr<OpenAlSound>> load = LoadFile(path);
+    std::shared_ptr<OpenAlSound> sound;
+    std::exception_ptr fault;
+    try
+    {
+        sound = co_await std::move(load);
+    }
+    catch (...)
+    {
+        fault = std::current_exception();
+    }
+    EndLoad(path, sound);
+    if (fault)
+    {
+        turn.Load.SetException(fault);
+        std::rethrow_exception(fault);
+    }
+    turn.Load.SetResult(sound);
+    co_return sound;
+}
+
+Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::string path)
+{
     // Cached under the caller's path whatever file is read.
     std::string file = path;
     if (SoundFormatsProcessor::FileExtension(path) != ".wav")
@@ -34,7 +74,7 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
         co_return std::make_shared<OpenAlSound>(*this);
 
     co_await SoundTask;
-    std::shared_ptr<OpenAlSound> sound = Upload(path, memory->Span());
+    std::shared_ptr<OpenAlSound> sound = Upload(memory->Span());
     // OpenAL has its own copy now.
     loader.Dispose();
     co_return sound;
@@ -47,8 +87,32 @@ std::shared_ptr<OpenAlSound> OpenALSoundDevice::CachedSound(const std::string& p
     return found == Sounds.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(const std::string& path,
-                                                       std::span<const std::byte> file)
+OpenALSoundDevice::LoadTurn OpenALSoundDevice::JoinLoad(const std::string& path)
+{
+    LoadTurn turn;
+    std::lock_guard guard(soundsLock_);
+    if (const auto cached = Sounds.find(path); cached != Sounds.end())
+        turn.Cached = cached->second;
+    else if (const auto running = loadsUnderWay_.find(path); running != loadsUnderWay_.end())
+        turn.Load = running->second;
+    else
+    {
+        loadsUnderWay_.emplace(path, turn.Load);
+        turn.Mine = true;
+    }
+    return turn;
+}
+
+void OpenALSoundDevice::EndLoad(const std::string& path, const std::shared_ptr<OpenAlSound>& sound)
+{
+    std::lock_guard guard(soundsLock_);
+    // No other load of the path can have cached it meanwhile: they all waited for this one.
+    if (sound != nullptr && sound->Buffer != 0)
+        Sounds.emplace(path, sound);
+    loadsUnderWay_.erase(path);
+}
+
+std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte> file)
 {
     const WavefrontFileData wav = SoundFormatsProcessor::ProcessWavefrontFile(file);
     CheckError();
@@ -61,20 +125,7 @@ std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(const std::string& path,
     al_.alBufferData(buffer, pcm.Format(), samples.data(), static_cast<ALsizei>(samples.size()),
                      static_cast<ALsizei>(pcm.SampleRate()));
     CheckError();
-    auto sound = std::make_shared<OpenAlSound>(*this, buffer, wav.Duration);
-
-    std::shared_ptr<OpenAlSound> first;
-    {
-        std::lock_guard guard(soundsLock_);
-        const auto [entry, added] = Sounds.try_emplace(path, sound);
-        if (added)
-            return sound;
-        first = entry->second;
-    }
-    // A load of the same path that overlapped this one finished first: both callers get that
-    // sound, and this buffer goes.
-    al_.alDeleteBuffers(1, &buffer);
-    return first;
+    return std::make_shared<OpenAlSound>(*this, buffer, wav.Duration);
 }
 
 } // namespace Core::Sound

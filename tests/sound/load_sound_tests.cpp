@@ -6,18 +6,20 @@
 #include "tests/sound/wav_builder.hpp"
 
 #include "engine/core/async/sync_wait.hpp"
-#include "engine/core/engine_task.hpp"
+#include "engine/core/async/thread_id.hpp"
 #include "engine/sound/not_supported_error.hpp"
 #include "engine/sound/openal_sound.hpp"
 #include "engine/sound/openal_sound_device.hpp"
+#include "engine/sound/sound_formats_processor.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <semaphore>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Core::Sound;
@@ -53,7 +55,26 @@ class LoadingSounds : public SoundTests::DeviceTest
                              });
     }
 
-    std::string FailureOf(const std::string& path) { return SyncWait(Describe(device.LoadSound(path))); }
+    std::string FailureOf(const std::string& path) { return FailureOf(device.LoadSound(path)); }
+    std::string FailureOf(Core::Async::Task<std::shared_ptr<ISound>> load)
+    {
+        return SyncWait(Describe(std::move(load)));
+    }
+
+    // Starts a load of a conversion that ffmpeg reads from a held pipe, feeds it the input and
+    // returns once the conversion is over, with the sound thread held throughout: the load is then
+    // parked before its upload. Another conversion call that shares the running one shows its end.
+    Core::Async::Task<std::shared_ptr<ISound>> LoadParkedAfterConversion(const std::string& held,
+                                                                          const std::string& input)
+    {
+        SoundTests::HeldFifo pipe(held);
+        Core::Async::Task<std::shared_ptr<ISound>> load = device.LoadSound(held);
+        Core::Async::Task<std::string> conversion = SoundFormatsProcessor::ProcessUnknownFile(held, true);
+        EXPECT_FALSE(conversion.IsCompleted()) << "the conversion ran on its own";
+        pipe.FeedAndClose(input);
+        EXPECT_EQ(SyncWait(std::move(conversion)), SoundFormatsProcessor::ConvertedFilePath(held));
+        return load;
+    }
 
   private:
     // Describes the outcome where the load ends, so the error is made, read and freed on one
@@ -81,6 +102,14 @@ class LoadingSounds : public SoundTests::DeviceTest
         co_return outcome;
     }
 };
+
+// The loaded sound and the thread its caller goes on on.
+Core::Async::Task<std::pair<std::shared_ptr<OpenAlSound>, std::int32_t>>
+WithThreadAfter(Core::Async::Task<std::shared_ptr<ISound>> load)
+{
+    const std::shared_ptr<ISound> sound = co_await std::move(load);
+    co_return std::pair{std::dynamic_pointer_cast<OpenAlSound>(sound), Core::Async::CurrentThreadId()};
+}
 
 struct LayoutCase
 {
@@ -233,25 +262,17 @@ TEST_F(LoadingSounds, OverlappingLoadsOfOnePathShareOneSoundAndOneBuffer)
 {
     const std::string path = WriteTone(folder.PathOf("twice.wav"), Tone{}).string();
 
-    // Both loads miss the cache while the sound thread is held, so both read and upload the file.
-    std::binary_semaphore held{0};
-    std::binary_semaphore release{0};
-    device.SoundTask.PushTask(Core::EngineTaskAwaiter(device.SoundTask),
-                              [&]
-                              {
-                                  held.release();
-                                  release.acquire();
-                              });
-    held.acquire();
+    // Both loads miss the cache while the sound thread is held.
+    SoundTests::HeldSoundThread held(device);
     Core::Async::Task<std::shared_ptr<ISound>> first = device.LoadSound(path);
     Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(path);
-    release.release();
+    held.Release();
 
     const auto firstSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(first)));
     const auto secondSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(second)));
     EXPECT_EQ(firstSound, secondSound);
     EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{firstSound->Buffer})
-        << "the extra buffer is deleted";
+        << "one upload";
     EXPECT_EQ(Load(path), firstSound);
 }
 
@@ -329,4 +350,60 @@ TEST_F(LoadingSounds, UpperCaseWavExtensionGoesThroughTheConversion)
     const std::shared_ptr<OpenAlSound> sound = Load(upper);
     EXPECT_TRUE(fs::exists(folder.PathOf("loud.wav"))) << "ffmpeg wrote the lower-case file beside it";
     EXPECT_EQ(OnSoundThread(device, [&] { return al.BufferInt(sound->Buffer, AL_CHANNELS); }), 1);
+}
+
+TEST_F(LoadingSounds, ALoadAfterTheConversionEndedSharesTheLoadStillUnderWay)
+{
+    const std::string held = folder.PathOf("held.ogg");
+    const std::string output = folder.PathOf("held.wav");
+    const std::string tone = folder.PathOf("tone.ogg");
+    MakeTone(tone);
+
+    SoundTests::HeldSoundThread soundThread(device);
+    auto first = WithThreadAfter(LoadParkedAfterConversion(held, tone));
+    const LoadedWav converted(output);
+    // The path now names a shorter file: converting it again would show in the output.
+    fs::rename(WriteTone(folder.PathOf("other.ogg"), Tone{.Seconds = 0.5}), held);
+    auto second = WithThreadAfter(device.LoadSound(held));
+    EXPECT_FALSE(second.IsCompleted());
+    soundThread.Release();
+
+    const auto [firstSound, firstThread] = SyncWait(std::move(first));
+    const auto [secondSound, secondThread] = SyncWait(std::move(second));
+    EXPECT_EQ(secondSound, firstSound);
+    EXPECT_EQ(firstThread, device.SoundTask.ExpectedManagedThreadId());
+    EXPECT_EQ(secondThread, firstThread) << "both callers go on where the load ended";
+    ASSERT_NE(firstSound->Buffer, 0u);
+    EXPECT_NEAR(static_cast<double>(firstSound->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{firstSound->Buffer});
+    EXPECT_TRUE(LoadedWav(output).Bytes == converted.Bytes) << "the output was converted once and kept";
+
+    Core::Async::Task<std::shared_ptr<ISound>> later = device.LoadSound(held);
+    ASSERT_TRUE(later.IsCompleted()) << "the shared load left its sound in the cache";
+    EXPECT_EQ(SyncWait(std::move(later)), firstSound);
+}
+
+TEST_F(LoadingSounds, ALoadAfterTheConversionEndedSharesItsFailureAndALaterLoadTriesAgain)
+{
+    const std::string held = folder.PathOf("held.ogg");
+    // ffmpeg converts a WAV file without samples into another one, which the upload refuses.
+    const std::string silence = folder.PathOf("silence.wav");
+    WriteFile(silence, WavBuilder().RiffHeader().Format(1, 22050, 16).Data(0));
+
+    SoundTests::HeldSoundThread soundThread(device);
+    Core::Async::Task<std::shared_ptr<ISound>> first = LoadParkedAfterConversion(held, silence);
+    // A load of its own would convert this file and succeed.
+    fs::rename(WriteTone(folder.PathOf("other.ogg"), Tone{}), held);
+    Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(held);
+    soundThread.Release();
+
+    EXPECT_EQ(FailureOf(std::move(first)), "out of range");
+    EXPECT_EQ(FailureOf(std::move(second)), "out of range");
+    EXPECT_TRUE(BuffersInUse().empty());
+
+    // The failure is not kept: the next load converts and uploads the file the path names now.
+    const std::shared_ptr<OpenAlSound> retried = Load(held);
+    ASSERT_NE(retried->Buffer, 0u);
+    EXPECT_EQ(retried->Duration, 5'000'000);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{retried->Buffer});
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -66,6 +67,38 @@ inline void AwaitWholePass(Core::Sound::OpenALSoundDevice& device, const AlQueri
         device, [&] { return al.ListenerVector(AL_POSITION); },
         [&](const glm::vec3& v) { return v != marker; });
 }
+
+// Keeps the sound thread inside one heartbeat from construction until Release, so that work queued
+// on the device meanwhile waits, in order, for the release.
+class HeldSoundThread
+{
+  public:
+    explicit HeldSoundThread(Core::Sound::OpenALSoundDevice& device)
+    {
+        device.SoundTask.PushTask(Core::EngineTaskAwaiter(device.SoundTask),
+                                  [this]
+                                  {
+                                      held_.release();
+                                      released_.acquire();
+                                  });
+        held_.acquire();
+    }
+    HeldSoundThread(const HeldSoundThread&) = delete;
+    HeldSoundThread& operator=(const HeldSoundThread&) = delete;
+    ~HeldSoundThread() { Release(); }
+
+    void Release()
+    {
+        if (!open_)
+            released_.release();
+        open_ = true;
+    }
+
+  private:
+    std::binary_semaphore held_{0};
+    std::binary_semaphore released_{0};
+    bool open_ = false;
+};
 
 // Something with a transform for a source to follow or for the listener.
 class Placed : public Core::ITransform
