@@ -189,7 +189,5 @@ int Run()
 
 int main()
 {
-    // OpenAL Soft's silent output unless another is chosen; the sound thread runs as in the game.
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
     Core::Sound::EndProcess(Run());
 }

@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -190,7 +189,5 @@ int Run()
 
 int main()
 {
-    // OpenAL Soft's silent output unless another is chosen; the sound thread runs as in the game.
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
     Core::Sound::EndProcess(Run());
 }

@@ -6,12 +6,15 @@
 #include "game/entry.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace Bench
 {
 
 std::optional<RunningGame> StartGame()
 {
+    // OpenAL Soft's silent output unless another is chosen; the sound thread runs as in the game.
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
     Game::Entry::Renderer = std::make_unique<Core::Rendering::Renderer>();
     Game::Entry::SoundDevice = std::make_unique<Core::Sound::OpenALSoundDevice>();
     Game::Entry::App = std::make_unique<Game::App>();
