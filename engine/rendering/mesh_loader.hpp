@@ -11,8 +11,8 @@
 namespace Core::Rendering
 {
 
-// A model the importer read but whose data cannot be drawn safely: a face that refers to a vertex
-// its mesh does not have. The text names the file.
+// A model the importer read but whose data cannot be drawn safely: a face without vertex indices,
+// or one that refers to a vertex its mesh does not have. The text names the file.
 class MalformedModelError : public std::runtime_error
 {
   public:
