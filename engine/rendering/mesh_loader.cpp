@@ -137,7 +137,8 @@ std::shared_ptr<Batch> Import(std::span<const std::byte> bytes, const std::strin
             for (unsigned int m = 0; m < scene->mNumMeshes; ++m)
             {
                 const aiMesh* source = scene->mMeshes[m];
-                if (source == nullptr || source->mNumVertices == 0)
+                // Without faces there is nothing to draw, and no index block to make.
+                if (source == nullptr || source->mNumVertices == 0 || source->mNumFaces == 0)
                     continue;
                 batch->WithMesh(CopyMesh(*source));
             }

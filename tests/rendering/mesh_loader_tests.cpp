@@ -125,12 +125,14 @@ TEST(MeshLoader, MeshWithoutTextureCoordinatesGetsZeroAtEveryVertex)
     }
 }
 
-// A scene without meshes and one whose only mesh has no vertex are both an empty batch, not null.
+// A scene without meshes, one whose only mesh has no vertex and one whose only mesh has vertices
+// but no face are all an empty batch, not null.
 TEST(MeshLoader, SceneWithNothingToDrawGivesAnEmptyBatchWithoutAMessage)
 {
     TestSupport::TemporaryDirectory files;
     for (const auto& [name, content] : {std::pair{"nothing.obj", "o nothing\n# an object without geometry\n"},
-                                        std::pair{"empty.stl", "solid empty\nendsolid empty\n"}})
+                                        std::pair{"empty.stl", "solid empty\nendsolid empty\n"},
+                                        std::pair{"vertices_only.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n"}})
     {
         const std::string path = files.Write(name, content);
         CaptureStdout();
@@ -142,7 +144,7 @@ TEST(MeshLoader, SceneWithNothingToDrawGivesAnEmptyBatchWithoutAMessage)
 }
 
 // Points and lines get no normals from the importer and make no triangle: such meshes keep zero
-// normals and view no index. A mesh with no face at all logs the empty index block's Error.
+// normals and view no index.
 TEST(MeshLoader, MeshesOfPointsOrLinesKeepZeroNormalsAndNoIndices)
 {
     TestSupport::TemporaryDirectory files;
@@ -151,10 +153,9 @@ TEST(MeshLoader, MeshesOfPointsOrLinesKeepZeroNormalsAndNoIndices)
         const char* Name;
         const char* Content;
         std::size_t Vertices;
-        std::size_t ErrorLines;
     } cases[] = {
-        {"points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n", 3, 1},
-        {"line.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", 2, 0},
+        {"points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n", 3},
+        {"line.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", 2},
     };
     for (const auto& c : cases)
     {
@@ -162,8 +163,7 @@ TEST(MeshLoader, MeshesOfPointsOrLinesKeepZeroNormalsAndNoIndices)
         CaptureStdout();
         const auto batch = LoadFile(path);
         const std::string output = GetCapturedStdout();
-        EXPECT_EQ(Occurrences(output, "#[ERROR] Size cannot be lower than 0!#\n"), c.ErrorLines) << output;
-        EXPECT_EQ(Occurrences(output, "[WARN]"), 0u) << output;
+        EXPECT_EQ(output, "") << c.Name;
         ASSERT_NE(batch, nullptr) << c.Name;
         ASSERT_EQ(batch->Meshes.size(), 1u) << c.Name;
         const Mesh& mesh = *batch->Meshes[0];
