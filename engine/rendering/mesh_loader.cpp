@@ -30,10 +30,15 @@ struct DisposeWhenDone
     ~DisposeWhenDone() { Target.Dispose(); }
 };
 
-// A face may name any vertex of its mesh and no other: the importer's own steps (flat normals
-// among them) and the draw index straight into the mesh's vertices. Checked on the scene as read,
-// before those steps run.
-void RefuseFacesOutsideTheirMesh(const aiScene& scene, const std::string& path)
+std::string FaceOfMesh(const std::string& path, unsigned int face, unsigned int mesh)
+{
+    return "Model " + path + ": face " + std::to_string(face) + " of mesh " + std::to_string(mesh);
+}
+
+// A face needs its indices, and may name any vertex of its mesh and no other: the importer's own
+// steps (triangulation and flat normals among them) and the draw index straight into the mesh's
+// vertices. Checked on the scene as read, before those steps run.
+void RefuseFacesThatCannotBeDrawn(const aiScene& scene, const std::string& path)
 {
     if (scene.mMeshes == nullptr)
         return;
@@ -45,10 +50,11 @@ void RefuseFacesOutsideTheirMesh(const aiScene& scene, const std::string& path)
         for (unsigned int f = 0; f < mesh->mNumFaces; ++f)
         {
             const aiFace& face = mesh->mFaces[f];
+            if (face.mNumIndices == 0 || face.mIndices == nullptr)
+                throw MalformedModelError(FaceOfMesh(path, f, m) + " has no vertex indices");
             for (unsigned int i = 0; i < face.mNumIndices; ++i)
                 if (face.mIndices[i] >= mesh->mNumVertices)
-                    throw MalformedModelError("Model " + path + ": face " + std::to_string(f) + " of mesh " +
-                                              std::to_string(m) + " refers to vertex " +
+                    throw MalformedModelError(FaceOfMesh(path, f, m) + " refers to vertex " +
                                               std::to_string(face.mIndices[i]) + ", but the mesh has " +
                                               std::to_string(mesh->mNumVertices) + " vertices");
         }
@@ -118,7 +124,7 @@ std::shared_ptr<Batch> Import(std::span<const std::byte> bytes, const std::strin
         const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "");
         if (!Incomplete(scene))
         {
-            RefuseFacesOutsideTheirMesh(*scene, path);
+            RefuseFacesThatCannotBeDrawn(*scene, path);
             scene = importer.ApplyPostProcessing(ImportFlags);
         }
         if (Incomplete(scene))
@@ -131,7 +137,8 @@ std::shared_ptr<Batch> Import(std::span<const std::byte> bytes, const std::strin
             for (unsigned int m = 0; m < scene->mNumMeshes; ++m)
             {
                 const aiMesh* source = scene->mMeshes[m];
-                if (source == nullptr || source->mNumVertices == 0)
+                // Without faces there is nothing to draw, and no index block to make.
+                if (source == nullptr || source->mNumVertices == 0 || source->mNumFaces == 0)
                     continue;
                 batch->WithMesh(CopyMesh(*source));
             }

@@ -11,8 +11,8 @@
 namespace Core::Rendering
 {
 
-// A model the importer read but whose data cannot be drawn safely: a face that refers to a vertex
-// its mesh does not have. The text names the file.
+// A model the importer read but whose data cannot be drawn safely: a face without vertex indices,
+// or one that refers to a vertex its mesh does not have. The text names the file.
 class MalformedModelError : public std::runtime_error
 {
   public:
@@ -20,8 +20,8 @@ class MalformedModelError : public std::runtime_error
 };
 
 // Turns one model file (any format the importer recognises from the content) into an unpushed
-// batch of one mesh per imported mesh. No OpenGL call: the caller gives the batch its shader and
-// texture and pushes it on the render thread.
+// batch of one mesh per imported mesh with vertices and faces. No OpenGL call: the caller gives the
+// batch its shader and texture and pushes it on the render thread.
 class MeshLoader final : public Core::IDisposable
 {
   public:

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,12 +125,14 @@ TEST(MeshLoader, MeshWithoutTextureCoordinatesGetsZeroAtEveryVertex)
     }
 }
 
-// A scene without meshes and one whose only mesh has no vertex are both an empty batch, not null.
+// A scene without meshes, one whose only mesh has no vertex and one whose only mesh has vertices
+// but no face are all an empty batch, not null.
 TEST(MeshLoader, SceneWithNothingToDrawGivesAnEmptyBatchWithoutAMessage)
 {
     TestSupport::TemporaryDirectory files;
     for (const auto& [name, content] : {std::pair{"nothing.obj", "o nothing\n# an object without geometry\n"},
-                                        std::pair{"empty.stl", "solid empty\nendsolid empty\n"}})
+                                        std::pair{"empty.stl", "solid empty\nendsolid empty\n"},
+                                        std::pair{"vertices_only.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n"}})
     {
         const std::string path = files.Write(name, content);
         CaptureStdout();
@@ -141,7 +144,7 @@ TEST(MeshLoader, SceneWithNothingToDrawGivesAnEmptyBatchWithoutAMessage)
 }
 
 // Points and lines get no normals from the importer and make no triangle: such meshes keep zero
-// normals and view no index. A mesh with no face at all logs the empty index block's Error.
+// normals and view no index.
 TEST(MeshLoader, MeshesOfPointsOrLinesKeepZeroNormalsAndNoIndices)
 {
     TestSupport::TemporaryDirectory files;
@@ -150,10 +153,9 @@ TEST(MeshLoader, MeshesOfPointsOrLinesKeepZeroNormalsAndNoIndices)
         const char* Name;
         const char* Content;
         std::size_t Vertices;
-        std::size_t ErrorLines;
     } cases[] = {
-        {"points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\n", 3, 1},
-        {"line.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", 2, 0},
+        {"points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\n", 3},
+        {"line.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", 2},
     };
     for (const auto& c : cases)
     {
@@ -161,8 +163,7 @@ TEST(MeshLoader, MeshesOfPointsOrLinesKeepZeroNormalsAndNoIndices)
         CaptureStdout();
         const auto batch = LoadFile(path);
         const std::string output = GetCapturedStdout();
-        EXPECT_EQ(Occurrences(output, "#[ERROR] Size cannot be lower than 0!#\n"), c.ErrorLines) << output;
-        EXPECT_EQ(Occurrences(output, "[WARN]"), 0u) << output;
+        EXPECT_EQ(output, "") << c.Name;
         ASSERT_NE(batch, nullptr) << c.Name;
         ASSERT_EQ(batch->Meshes.size(), 1u) << c.Name;
         const Mesh& mesh = *batch->Meshes[0];
@@ -197,11 +198,11 @@ TEST(MeshLoader, LineAmongTrianglesIsLeftOutAndTheTrianglesStayWhole)
 namespace
 {
 
-// A triangle in ASCII PLY whose third corner is the given vertex of three. The importer takes such
-// a file as it is, whatever the index (its OBJ reader, by contrast, refuses indices past the end
-// itself). With normals in the file its flat-normal step leaves the mesh alone, so without a check
-// the index would reach the copy; without them that step follows the index first.
-std::string PlyTriangleTo(std::uint32_t corner, bool withNormals)
+// Three vertices and one face in ASCII PLY. The importer takes such a file as it is, whatever the
+// face holds (its OBJ reader, by contrast, refuses indices past the end itself). With normals in the
+// file its flat-normal step leaves the mesh alone, so without a check an index past the end would
+// reach the copy; without them that step follows the index first.
+std::string PlyWithOneFace(const std::string& faceLine, bool withNormals)
 {
     const std::string normalProperties =
         withNormals ? "property float nx\nproperty float ny\nproperty float nz\n" : "";
@@ -211,35 +212,66 @@ std::string PlyTriangleTo(std::uint32_t corner, bool withNormals)
            normalProperties +
            "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
            "0 0 0" +
-           normal + "\n1 0 0" + normal + "\n0 1 0" + normal + "\n3 0 1 " + std::to_string(corner) + "\n";
+           normal + "\n1 0 0" + normal + "\n0 1 0" + normal + "\n" + faceLine + "\n";
+}
+
+std::string PlyTriangleTo(std::uint32_t corner, bool withNormals)
+{
+    return PlyWithOneFace("3 0 1 " + std::to_string(corner), withNormals);
 }
 
 } // namespace
 
-TEST(MeshLoader, FaceReferringPastItsMeshsVerticesFaultsTheLoadWithAnErrorNamingTheFile)
+TEST(MeshLoaderDeathTest, DamagedFaceFaultsTheLoadWithAnErrorNamingTheFile)
 {
     TestSupport::TemporaryDirectory files;
+    const std::string pastTheEnd = ", but the mesh has 3 vertices";
+    const std::string withoutIndices = "face 0 of mesh 0 has no vertex indices";
     const struct
     {
         const char* Name;
-        std::uint32_t Corner;
-        bool WithNormals;
+        std::string Content;
+        std::string Refusal;
     } cases[] = {
-        {"just_past.ply", 3, true},
-        {"just_past_no_normals.ply", 3, false},
-        {"far_past_no_normals.ply", 70000, false},
+        {"just_past.ply", PlyTriangleTo(3, true), "face 0 of mesh 0 refers to vertex 3" + pastTheEnd},
+        {"just_past_no_normals.ply", PlyTriangleTo(3, false), "face 0 of mesh 0 refers to vertex 3" + pastTheEnd},
+        {"far_past_no_normals.ply", PlyTriangleTo(70000, false),
+         "face 0 of mesh 0 refers to vertex 70000" + pastTheEnd},
+        {"face_of_no_vertex.ply", PlyWithOneFace("0", false), withoutIndices},
+        // The fourth vertex is read from the face line, and the face is left without indices.
+        {"vertex_line_missing.off", "OFF\n4 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", withoutIndices},
     };
+    std::vector<std::string> paths;
     for (const auto& c : cases)
+        paths.push_back(files.Write(c.Name, c.Content));
+
+    // The importer's own steps end the whole process on some damaged faces: each load is tried in
+    // a child process first.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const std::string& path : paths)
+        EXPECT_EXIT(
+            {
+                CaptureStdout();
+                try
+                {
+                    LoadFile(path);
+                }
+                catch (...)
+                {
+                }
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(0), "")
+            << path;
+    if (HasFailure())
+        return;
+
+    for (std::size_t i = 0; i < paths.size(); ++i)
     {
-        const std::string path = files.Write(c.Name, PlyTriangleTo(c.Corner, c.WithNormals));
         CaptureStdout();
-        EXPECT_THROW(LoadFile(path), Core::Rendering::MalformedModelError) << c.Name;
+        EXPECT_THROW(LoadFile(paths[i]), Core::Rendering::MalformedModelError) << paths[i];
         const std::string output = GetCapturedStdout();
-        EXPECT_EQ(output.rfind("#[ERROR] Model " + path + ": face 0 of mesh 0 refers to vertex " +
-                                   std::to_string(c.Corner) + ", but the mesh has 3 vertices#",
-                               0),
-                  0u)
-            << output;
+        EXPECT_EQ(output.rfind("#[ERROR] Model " + paths[i] + ": " + cases[i].Refusal + "#", 0), 0u) << output;
         EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
         EXPECT_EQ(Occurrences(output, "[WARN]"), 0u) << output;
     }
