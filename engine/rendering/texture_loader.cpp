@@ -24,10 +24,13 @@ struct DisposeWhenDone
     ~DisposeWhenDone() { Target.Dispose(); }
 };
 
-void LogDecodeFailure(const std::string& path, const char* message, const std::string& stackTrace)
+// The trace, when there is one, on lines of its own below the reason.
+void LogLoadFailure(const std::string& path, const std::string& reason, const std::string& stackTrace = {})
 {
-    Logging::Logger::Log<Logging::Error>("STBLoader Path-" + path + ": Can't load image! Error" + message +
-                                         "\r\r" + stackTrace);
+    std::string message = "STBLoader Path-" + path + ": Can't load image! Error: " + reason;
+    if (!stackTrace.empty())
+        message.append("\n").append(stackTrace);
+    Logging::Logger::Log<Logging::Error>(message);
 }
 
 // Empty after logging when the bytes cannot be taken or decoded.
@@ -39,11 +42,11 @@ DecodedImage DecodeOrLog(const std::string& path, const UnmanagedMemory<std::byt
     }
     catch (const ImageDecodeError& error)
     {
-        LogDecodeFailure(path, error.what(), error.StackTrace);
+        LogLoadFailure(path, error.what(), error.StackTrace);
     }
     catch (const std::exception& error)
     {
-        LogDecodeFailure(path, error.what(), Logging::Output::CurrentStackTrace());
+        LogLoadFailure(path, error.what(), Logging::Output::CurrentStackTrace());
     }
     return {};
 }

@@ -181,7 +181,8 @@ TEST_F(TextureLoaderTest, ImageIsUprightOnTheModelThatMapsIt)
     EXPECT_EQ(corners, 4);
 }
 
-// Refused data never reaches the main thread: the load ends without a heartbeat.
+// Refused data never reaches the main thread: the load ends without a heartbeat. The message says
+// which file and what is wrong with it on one line, the trace on lines of its own below.
 TEST_F(TextureLoaderTest, UndecodableFileGivesNullAndOneErrorNamingThePathAndTheReason)
 {
     const std::string png = Png(2, 2, std::vector<Rgba>(4, Rgba{1, 2, 3, 4}));
@@ -189,9 +190,13 @@ TEST_F(TextureLoaderTest, UndecodableFileGivesNullAndOneErrorNamingThePathAndThe
     {
         const char* Name;
         std::string Bytes;
+        const char* Reason;
     } cases[] = {
-        {"words.png", "These are words, not pixels.\n"},
-        {"cut.png", png.substr(0, png.size() / 2)},
+        {"words.png", "These are words, not pixels.\n", "unknown image type"},
+        {"cut-in-the-pixels.png", png.substr(0, 45), "outofdata"},
+        // Cut in the header of its pixel chunk, which stb_image would name "I" from the bytes it finds
+        // missing.
+        {"cut-in-half.png", png.substr(0, png.size() / 2), "the data is damaged or cut short"},
     };
     for (const auto& c : cases)
     {
@@ -201,14 +206,13 @@ TEST_F(TextureLoaderTest, UndecodableFileGivesNullAndOneErrorNamingThePathAndThe
         const std::string output = GetCapturedStdout();
 
         EXPECT_EQ(texture, nullptr) << c.Name;
-        const std::string start =
-            "#[ERROR] STBLoader Path-" + path +
-            ": Can't load image! ErrorSTBI could not load an image from the provided data: ";
-        EXPECT_EQ(output.rfind(start, 0), 0u) << output;
-        // stb_image's reason, then two carriage returns before the trace.
-        const std::size_t returns = output.find("\r\r");
-        ASSERT_NE(returns, std::string::npos) << output;
-        EXPECT_GT(returns, start.size()) << output;
+        const std::string line = "#[ERROR] STBLoader Path-" + path +
+                                 ": Can't load image! Error: STBI could not load an image from the "
+                                 "provided data: " +
+                                 c.Reason + "\n";
+        EXPECT_EQ(output.rfind(line, 0), 0u) << output;
+        EXPECT_GT(output.size(), line.size() + 1) << "a stack trace follows; " << output;
+        EXPECT_EQ(output.find('\r'), std::string::npos) << "nothing to overwrite the line on a terminal";
         EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
         EXPECT_EQ(Occurrences(output, "[WARN]"), 0u) << output;
     }
