@@ -68,6 +68,16 @@ Async::Task<std::shared_ptr<OpenGlTexture>> TextureLoader::Load(Renderer& render
         co_return nullptr;
 
     co_await renderer.RenderTask;
+    // OpenGL would make a texture without storage and say so only on its debug output.
+    GLint largestSide = 0;
+    renderer.GlApi->GetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
+    if (image.Width > largestSide || image.Height > largestSide)
+    {
+        LogLoadFailure(path, "the image is " + std::to_string(image.Width) + " x " +
+                                 std::to_string(image.Height) + " pixels, more than the " +
+                                 std::to_string(largestSide) + " a side that a texture can have");
+        co_return nullptr;
+    }
     co_return std::make_shared<OpenGlTexture>(
         renderer, glm::vec2(static_cast<float>(image.Width), static_cast<float>(image.Height)), image.Bytes(),
         GL_RGBA, GL_RGBA32F);

@@ -218,6 +218,43 @@ TEST_F(TextureLoaderTest, UndecodableFileGivesNullAndOneErrorNamingThePathAndThe
     }
 }
 
+// OpenGL would make such a texture without storage, and say so only on its debug output.
+TEST_F(TextureLoaderTest, ImageLargerThanTheContextsTexturesGivesNullAndOneErrorNamingTheLimit)
+{
+    GLint largest = 0;
+    Gl().GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::string limit = std::to_string(largest);
+    const Rgba grey{90, 90, 90, 255};
+
+    const auto atTheLimit = Load(Files.Write("limit.png", Png(largest, 1, std::vector<Rgba>(largest, grey))));
+    ASSERT_NE(atTheLimit, nullptr);
+    EXPECT_EQ(Read(*atTheLimit).Width, largest);
+
+    const struct
+    {
+        const char* Name;
+        int Width;
+        int Height;
+    } cases[] = {{"wide.png", largest + 1, 1}, {"tall.png", 1, largest + 1}};
+    for (const auto& c : cases)
+    {
+        const std::string path =
+            Files.Write(c.Name, Png(c.Width, c.Height, std::vector<Rgba>(largest + 1, grey)));
+        CaptureStdout();
+        const auto texture = Load(path);
+        const std::string output = GetCapturedStdout();
+
+        EXPECT_EQ(texture, nullptr) << c.Name;
+        const std::string start = "#[ERROR] STBLoader Path-" + path +
+                                  ": Can't load image! Error: the image is " + std::to_string(c.Width) +
+                                  " x " + std::to_string(c.Height) + " pixels, more than the " + limit +
+                                  " a side";
+        EXPECT_EQ(output.rfind(start, 0), 0u) << output;
+        EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
+    }
+}
+
 TEST_F(TextureLoaderTest, MissingFileEndsAtOnceWithOnlyTheFileLoadersError)
 {
     const std::string path = Files.PathOf("missing.png");
