@@ -45,7 +45,12 @@ Async::Task<std::pair<bool, FileLoader::Block>> FileLoader::Load()
     }
 
     const std::int64_t length = info.st_size;
-    if (length < 1 || length > std::numeric_limits<std::int32_t>::max())
+    if (length == 0)
+    {
+        Logging::Logger::Log<Logging::Error>("File at " + Path + " is empty");
+        co_return std::pair<bool, Block>(Loaded, nullptr);
+    }
+    if (length > std::numeric_limits<std::int32_t>::max())
     {
         Logging::Logger::Log<Logging::Error>("File at " + Path + " exceeded 4GiB file limit for load");
         co_return std::pair<bool, Block>(Loaded, nullptr);

@@ -9,6 +9,20 @@
 namespace Core::Rendering
 {
 
+namespace
+{
+
+// stb_image names an unknown PNG chunk by its four type bytes. Data that ends inside a chunk header
+// reads as zero bytes there, which leave a name of fewer than four letters, or none, that says
+// nothing.
+std::string ReasonOf(const char* stbReason)
+{
+    const std::string reason = stbReason != nullptr ? stbReason : "";
+    return reason.size() >= 4 ? reason : "the data is damaged or cut short";
+}
+
+} // namespace
+
 ImageDecodeError::ImageDecodeError(const std::string& reason)
     : std::runtime_error("STBI could not load an image from the provided data: " + reason),
       StackTrace(Logging::Output::CurrentStackTrace())
@@ -22,6 +36,8 @@ void DecodedImage::ReleasePixels::operator()(unsigned char* pixels) const
 
 DecodedImage DecodeImage(std::span<const std::byte> bytes)
 {
+    if (bytes.empty())
+        throw ImageDecodeError("there is no data");
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         throw std::length_error("An image file is decodable only up to 2,147,483,647 bytes");
     DecodedImage image;
@@ -30,10 +46,7 @@ DecodedImage DecodeImage(std::span<const std::byte> bytes)
                                              static_cast<int>(bytes.size()), &image.Width, &image.Height,
                                              &channelsInFile, 4));
     if (image.Pixels == nullptr)
-    {
-        const char* reason = stbi_failure_reason();
-        throw ImageDecodeError(reason != nullptr ? reason : "");
-    }
+        throw ImageDecodeError(ReasonOf(stbi_failure_reason()));
     return image;
 }
 

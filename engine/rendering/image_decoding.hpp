@@ -38,8 +38,8 @@ struct DecodedImage
     }
 };
 
-// Throws ImageDecodeError when stb_image rejects the bytes, std::length_error when there are more
-// than stb_image can take (2,147,483,647).
+// Throws ImageDecodeError when there are no bytes or stb_image rejects them, std::length_error
+// when there are more than stb_image can take (2,147,483,647).
 DecodedImage DecodeImage(std::span<const std::byte> bytes);
 
 } // namespace Core::Rendering

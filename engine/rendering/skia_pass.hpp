@@ -94,7 +94,9 @@ class SkiaPass final : public IRenderPass
     // Never null: a family that is neither registered nor installed gets the default typeface.
     static SkiaTypeface* GetOrCreateTypeface(const std::string& familyName);
     static SkiaFont* GetOrCreateFont(const std::string& familyName, int size);
-    // Null when no file exists at the path. Throws when the file cannot be read whole or decoded.
+    // Null when no file exists at the path, and when the file is no image or one too large for a
+    // bitmap: that is logged once, and the file is not read again until it changes. Throws when the
+    // file cannot be read whole.
     static SkiaBitmap* LoadImage(const std::string& path);
     glm::vec2 AnchoredPoint(const float& ax, const float& ay) const;
 

@@ -4,9 +4,20 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace Core::Rendering::Files
 {
+
+std::optional<FileState> StateOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return FileState{static_cast<std::uintmax_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
 
 std::vector<std::uint8_t> ReadWhole(const std::string& path)
 {

@@ -1,11 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace Core::Rendering::Files
 {
+
+// What tells a file's versions apart without reading it: its length and when it was last written.
+struct FileState
+{
+    std::uintmax_t Size = 0;
+    std::int64_t ModifiedSeconds = 0;
+    std::int64_t ModifiedNanoseconds = 0;
+
+    bool operator==(const FileState&) const = default;
+};
+
+// None when nothing but a directory, or nothing at all, is at the path.
+std::optional<FileState> StateOf(const std::string& path);
 
 // The whole file, exactly as many bytes as the file system reports. Throws std::runtime_error
 // when it cannot be opened or read to its end.

@@ -24,10 +24,13 @@ struct DisposeWhenDone
     ~DisposeWhenDone() { Target.Dispose(); }
 };
 
-void LogDecodeFailure(const std::string& path, const char* message, const std::string& stackTrace)
+// The trace, when there is one, on lines of its own below the reason.
+void LogLoadFailure(const std::string& path, const std::string& reason, const std::string& stackTrace = {})
 {
-    Logging::Logger::Log<Logging::Error>("STBLoader Path-" + path + ": Can't load image! Error" + message +
-                                         "\r\r" + stackTrace);
+    std::string message = "STBLoader Path-" + path + ": Can't load image! Error: " + reason;
+    if (!stackTrace.empty())
+        message.append("\n").append(stackTrace);
+    Logging::Logger::Log<Logging::Error>(message);
 }
 
 // Empty after logging when the bytes cannot be taken or decoded.
@@ -39,11 +42,11 @@ DecodedImage DecodeOrLog(const std::string& path, const UnmanagedMemory<std::byt
     }
     catch (const ImageDecodeError& error)
     {
-        LogDecodeFailure(path, error.what(), error.StackTrace);
+        LogLoadFailure(path, error.what(), error.StackTrace);
     }
     catch (const std::exception& error)
     {
-        LogDecodeFailure(path, error.what(), Logging::Output::CurrentStackTrace());
+        LogLoadFailure(path, error.what(), Logging::Output::CurrentStackTrace());
     }
     return {};
 }
@@ -65,6 +68,16 @@ Async::Task<std::shared_ptr<OpenGlTexture>> TextureLoader::Load(Renderer& render
         co_return nullptr;
 
     co_await renderer.RenderTask;
+    // OpenGL would make a texture without storage and say so only on its debug output.
+    GLint largestSide = 0;
+    renderer.GlApi->GetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
+    if (image.Width > largestSide || image.Height > largestSide)
+    {
+        LogLoadFailure(path, "the image is " + std::to_string(image.Width) + " x " +
+                                 std::to_string(image.Height) + " pixels, more than the " +
+                                 std::to_string(largestSide) + " a side that a texture can have");
+        co_return nullptr;
+    }
     co_return std::make_shared<OpenGlTexture>(
         renderer, glm::vec2(static_cast<float>(image.Width), static_cast<float>(image.Height)), image.Bytes(),
         GL_RGBA, GL_RGBA32F);

@@ -24,7 +24,9 @@ class TextureLoader final
 
     // Completes with a new texture of the renderer, owned by the caller, inside the renderer's
     // heartbeat; or with null, without involving the main thread, when the file is missing, empty
-    // or too large (the file loader logs why) or cannot be decoded (an Error "STBLoader Path-...").
+    // or too large (the file loader logs why) or cannot be decoded (an Error "STBLoader Path-...");
+    // or with null in that heartbeat, after the same Error, when the image is wider or taller than
+    // the renderer's textures can be.
     // A failed read or a failed texture creation faults the operation. The image's top row is the
     // texture's first row (t = 0). The loader is read only before the first suspension, so it may
     // go away while the load runs; loads share nothing and may run at the same time.

@@ -92,7 +92,7 @@ TEST(FileLoader, RefusedFilesLogOnceAndYieldNoBlock)
     } cases[] = {
         {missing, "No file at path " + missing},
         {folder, "No file at path " + folder},
-        {empty, "File at " + empty + " exceeded 4GiB file limit for load"},
+        {empty, "File at " + empty + " is empty"},
         {tooLong, "File at " + tooLong + " exceeded 4GiB file limit for load"},
     };
     for (const auto& c : cases)

@@ -18,9 +18,6 @@ using namespace TestSupport;
 namespace
 {
 
-// The game's scene between the legend, the score and the controls.
-constexpr Box GameScene{0, 330, 800, 530};
-
 // The loudest piece of the first seconds of a sound file, to look for in a recording.
 MonoSound LoudPieceOf(const std::filesystem::path& file, double within, double length)
 {

@@ -2,6 +2,7 @@
 #include "game_run.hpp"
 #include "game_run_checks.hpp"
 #include "screen_checks.hpp"
+#include "tests/support/occurrences.hpp"
 #include "wave_file.hpp"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,27 @@ TEST(GameFaults, AMissingHudIconLeavesTheRestOfTheHud)
     EXPECT_GT(IconMatch(hud, folder / "Assets/UI/t_r_tarv_2.png", IconLeft, RareIconTop), 0.9)
         << Saved(hud, "hud_one_icon");
     CloseCleanly(game);
+}
+
+TEST(GameFaults, ADamagedHudIconLeavesTheSceneAndTheRestOfTheHud)
+{
+    RuntimeCopy folder;
+    const std::string icon = "Assets/UI/t_r_tarv_1.png";
+    std::filesystem::resize_file(folder / icon, 60);
+    GameRun game(folder);
+    TitleOf(game);
+    const Screenshot hud = HudOf(game);
+    ASSERT_GT(hud.Width, 0);
+    EXPECT_LT(LargestColourShare(hud, GameScene), 0.5) << Saved(hud, "hud_damaged_icon");
+    EXPECT_GT(IconMatch(hud, folder / "Assets/UI/t_r_tarv_2.png", IconLeft, RareIconTop), 0.9)
+        << Saved(hud, "hud_damaged_icon");
+    // Many frames later the icon has still been reported once.
+    std::this_thread::sleep_for(1s);
+    CloseCleanly(game);
+    const std::string output = game.Process.Output();
+    EXPECT_EQ(Occurrences(output, "#[ERROR] Cannot use the interface image " + icon + ": "), 1u) << output;
+    EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
+    EXPECT_EQ(Occurrences(output, "[CRITICAL]"), 0u) << output;
 }
 
 TEST(GameFaults, AFishModelWithoutAMeshStopsTheLoadingButNotTheWindow)

@@ -34,6 +34,8 @@ inline constexpr int ScoreRedAtLeast = 600;
 
 // The scene below the title's texts and above its bottom line.
 inline constexpr Box TitleScene{0, 250, 800, 440};
+// The game's scene between the legend, the score and the controls.
+inline constexpr Box GameScene{0, 330, 800, 530};
 // The legend's icons have their top-left corners at (0.05, 0.05) and (0.05, 0.15) of the canvas.
 inline constexpr int IconLeft = 39;
 inline constexpr int CommonIconTop = 29;

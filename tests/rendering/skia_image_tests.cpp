@@ -1,15 +1,24 @@
 #include "engine/rendering/skia_canvas.hpp"
 #include "engine/rendering/skia_pass.hpp"
 #include "skia_test_files.hpp"
+#include "tests/support/occurrences.hpp"
 #include "tests/support/temporary_directory.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using Core::Rendering::SkiaBitmap;
 using Core::Rendering::SkiaCanvas;
 using Core::Rendering::SkiaPass;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
 
 namespace
 {
@@ -23,12 +32,29 @@ std::uint32_t PixelOf(cairo_surface_t* surface, int x, int y)
 const std::vector<std::uint8_t> OpaqueBlue2x2 = {0, 0, 255, 255, 0, 0, 255, 255,
                                                  0, 0, 255, 255, 0, 0, 255, 255};
 
-// A failed load leaves nothing behind: once a picture is at the path, the next call reads it.
+// A failed load leaves no bitmap behind: once a picture is at the path, the next call reads it.
 void ExpectTheFailureForgottenOnceThePictureIsThere(const std::string& path)
 {
     EXPECT_FALSE(SkiaPass::Images().contains(path));
     WritePng(path, 2, 2, OpaqueBlue2x2);
     EXPECT_NE(SkiaPass::LoadImage(path), nullptr);
+}
+
+std::string ContentOf(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A PNG file's bytes, large enough to be cut in its pixel data: 16 x 16 pixels of a gradient.
+std::string GradientPng(const TestSupport::TemporaryDirectory& folder)
+{
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 16 * 16; ++i)
+        rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7, 255});
+    const std::string path = folder.PathOf("gradient.png");
+    WritePng(path, 16, 16, rgba);
+    return ContentOf(path);
 }
 } // namespace
 
@@ -58,23 +84,76 @@ TEST(SkiaImages, AFileIsReadOnceAndItsBitmapShared)
     EXPECT_EQ(SkiaPass::LoadImage("./" + path), nullptr) << "keyed by the path exactly as passed";
 }
 
-TEST(SkiaImages, UndecodableFileFailsWithTheDecoderReasonAndIsTriedAgain)
+// A damaged picture is left out like a missing one, so the rest of the interface is drawn: one
+// Error naming the file and what is wrong with it, and no read again while the file stays as it is.
+TEST(SkiaImages, DamagedFileGivesNoBitmapAndOneErrorNamingItAndTheReason)
 {
     TestSupport::TemporaryDirectory folder;
-    const std::string path = folder.Write("broken.png", "not a png at all");
-    try
+    const std::string png = GradientPng(folder);
+    std::string tooWide;
     {
-        SkiaPass::LoadImage(path);
-        FAIL() << "a file that cannot be decoded must fail";
+        const std::string path = folder.PathOf("wide.png");
+        WritePng(path, 32768, 1, std::vector<std::uint8_t>(32768 * 4, 255));
+        tooWide = ContentOf(path);
     }
-    catch (const std::runtime_error& error)
+    const std::string undecodable = "STBI could not load an image from the provided data: ";
+    const struct
     {
-        const std::string message = error.what();
-        const std::string head = "STBI could not load an image from the provided data: ";
-        EXPECT_EQ(message.rfind(head, 0), 0u) << message;
-        EXPECT_GT(message.size(), head.size()) << "the reason follows";
+        const char* Name;
+        std::string Bytes;
+        std::string Reason;
+    } cases[] = {
+        {"cut-in-the-pixels.png", png.substr(0, 60), undecodable + "outofdata"},
+        // stb_image would name the next chunk "I", or nothing, from the bytes it finds missing.
+        {"cut-in-a-chunk-header.png", png.substr(0, 38), undecodable + "the data is damaged or cut short"},
+        {"cut-before-a-chunk.png", png.substr(0, 33), undecodable + "the data is damaged or cut short"},
+        {"words.png", "not a png at all", undecodable + "unknown image type"},
+        {"empty.png", "", undecodable + "there is no data"},
+        {"too-wide-for-a-bitmap.png", tooWide, "no bitmap of 32768 x 1 pixels: "},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = folder.Write(c.Name, c.Bytes);
+        CaptureStdout();
+        SkiaBitmap* first = nullptr;
+        SkiaBitmap* second = nullptr;
+        EXPECT_NO_THROW(first = SkiaPass::LoadImage(path)) << c.Name;
+        EXPECT_NO_THROW(second = SkiaPass::LoadImage(path)) << c.Name;
+        const std::string output = GetCapturedStdout();
+
+        EXPECT_EQ(first, nullptr) << c.Name;
+        EXPECT_EQ(second, nullptr) << c.Name;
+        EXPECT_EQ(output.rfind("#[ERROR] Cannot use the interface image " + path + ": " + c.Reason, 0), 0u)
+            << output;
+        EXPECT_EQ(TestSupport::Occurrences(output, "#[ERROR]"), 1u) << "reported once; " << output;
+        ExpectTheFailureForgottenOnceThePictureIsThere(path);
     }
-    ExpectTheFailureForgottenOnceThePictureIsThere(path);
+}
+
+TEST(SkiaImages, DamagedFileIsReadAgainOnlyOnceItHasChanged)
+{
+    TestSupport::TemporaryDirectory folder;
+    const std::string png = GradientPng(folder);
+    // The same length with its compressed pixels zeroed: no longer decodable.
+    std::string damaged = png;
+    std::fill(damaged.begin() + 41, damaged.end() - 12, '\0');
+    const std::string path = folder.Write("icon.png", damaged);
+    const auto damagedAt = std::filesystem::last_write_time(path);
+    CaptureStdout();
+    EXPECT_EQ(SkiaPass::LoadImage(path), nullptr);
+    GetCapturedStdout();
+
+    // Mended without a change of length or time: the file is not looked into again.
+    folder.Write("icon.png", png);
+    std::filesystem::last_write_time(path, damagedAt);
+    CaptureStdout();
+    EXPECT_EQ(SkiaPass::LoadImage(path), nullptr);
+    EXPECT_EQ(GetCapturedStdout(), "");
+
+    std::filesystem::last_write_time(path, damagedAt + std::chrono::seconds(1));
+    SkiaBitmap* mended = SkiaPass::LoadImage(path);
+    ASSERT_NE(mended, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(mended), 16);
 }
 
 // The decoded pixels have straight alpha; Cairo composites premultiplied ones, so colours are

@@ -181,7 +181,8 @@ TEST_F(TextureLoaderTest, ImageIsUprightOnTheModelThatMapsIt)
     EXPECT_EQ(corners, 4);
 }
 
-// Refused data never reaches the main thread: the load ends without a heartbeat.
+// Refused data never reaches the main thread: the load ends without a heartbeat. The message says
+// which file and what is wrong with it on one line, the trace on lines of its own below.
 TEST_F(TextureLoaderTest, UndecodableFileGivesNullAndOneErrorNamingThePathAndTheReason)
 {
     const std::string png = Png(2, 2, std::vector<Rgba>(4, Rgba{1, 2, 3, 4}));
@@ -189,9 +190,13 @@ TEST_F(TextureLoaderTest, UndecodableFileGivesNullAndOneErrorNamingThePathAndThe
     {
         const char* Name;
         std::string Bytes;
+        const char* Reason;
     } cases[] = {
-        {"words.png", "These are words, not pixels.\n"},
-        {"cut.png", png.substr(0, png.size() / 2)},
+        {"words.png", "These are words, not pixels.\n", "unknown image type"},
+        {"cut-in-the-pixels.png", png.substr(0, 45), "outofdata"},
+        // Cut in the header of its pixel chunk, which stb_image would name "I" from the bytes it finds
+        // missing.
+        {"cut-in-half.png", png.substr(0, png.size() / 2), "the data is damaged or cut short"},
     };
     for (const auto& c : cases)
     {
@@ -201,16 +206,52 @@ TEST_F(TextureLoaderTest, UndecodableFileGivesNullAndOneErrorNamingThePathAndThe
         const std::string output = GetCapturedStdout();
 
         EXPECT_EQ(texture, nullptr) << c.Name;
-        const std::string start =
-            "#[ERROR] STBLoader Path-" + path +
-            ": Can't load image! ErrorSTBI could not load an image from the provided data: ";
-        EXPECT_EQ(output.rfind(start, 0), 0u) << output;
-        // stb_image's reason, then two carriage returns before the trace.
-        const std::size_t returns = output.find("\r\r");
-        ASSERT_NE(returns, std::string::npos) << output;
-        EXPECT_GT(returns, start.size()) << output;
+        const std::string line = "#[ERROR] STBLoader Path-" + path +
+                                 ": Can't load image! Error: STBI could not load an image from the "
+                                 "provided data: " +
+                                 c.Reason + "\n";
+        EXPECT_EQ(output.rfind(line, 0), 0u) << output;
+        EXPECT_GT(output.size(), line.size() + 1) << "a stack trace follows; " << output;
+        EXPECT_EQ(output.find('\r'), std::string::npos) << "nothing to overwrite the line on a terminal";
         EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
         EXPECT_EQ(Occurrences(output, "[WARN]"), 0u) << output;
+    }
+}
+
+// OpenGL would make such a texture without storage, and say so only on its debug output.
+TEST_F(TextureLoaderTest, ImageLargerThanTheContextsTexturesGivesNullAndOneErrorNamingTheLimit)
+{
+    GLint largest = 0;
+    Gl().GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::string limit = std::to_string(largest);
+    const Rgba grey{90, 90, 90, 255};
+
+    const auto atTheLimit = Load(Files.Write("limit.png", Png(largest, 1, std::vector<Rgba>(largest, grey))));
+    ASSERT_NE(atTheLimit, nullptr);
+    EXPECT_EQ(Read(*atTheLimit).Width, largest);
+
+    const struct
+    {
+        const char* Name;
+        int Width;
+        int Height;
+    } cases[] = {{"wide.png", largest + 1, 1}, {"tall.png", 1, largest + 1}};
+    for (const auto& c : cases)
+    {
+        const std::string path =
+            Files.Write(c.Name, Png(c.Width, c.Height, std::vector<Rgba>(largest + 1, grey)));
+        CaptureStdout();
+        const auto texture = Load(path);
+        const std::string output = GetCapturedStdout();
+
+        EXPECT_EQ(texture, nullptr) << c.Name;
+        const std::string start = "#[ERROR] STBLoader Path-" + path +
+                                  ": Can't load image! Error: the image is " + std::to_string(c.Width) +
+                                  " x " + std::to_string(c.Height) + " pixels, more than the " + limit +
+                                  " a side";
+        EXPECT_EQ(output.rfind(start, 0), 0u) << output;
+        EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
     }
 }
 
