@@ -222,6 +222,9 @@ void OnABigStack(std::function<void()> work)
 
 TEST(EventDeathTest, OneRaiseMoreThanTheCountHoldsEndsTheProcessNamingTheCause)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot record a stack of 65,536 nested raises";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(OnABigStack(
                      []
