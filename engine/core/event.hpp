@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -103,11 +104,20 @@ template <typename... Args> class Event
 
     // The published word: the list's address in the low 48 bits (where user-space addresses of
     // 64-bit systems lie) and the raises walking it in the 16 bits above, so at most 65,535 raises
-    // of one event may run at once, nested or on threads.
+    // of one event may run at once, nested or on threads (a change counts as one while it copies).
     static_assert(sizeof(void*) == 8, "the published word packs an address into 48 bits");
     static constexpr int AddressBits = 48;
     static constexpr std::uint64_t OneWalker = std::uint64_t{1} << AddressBits;
     static constexpr std::uint64_t AddressMask = OneWalker - 1;
+    static constexpr std::uint64_t MostWalkers = ~std::uint64_t{0} >> AddressBits;
+
+    // Past either limit of the published word, a later change could free a list that raises still
+    // walk; the process ends naming the cause instead.
+    [[noreturn]] static void Stop(const char* why) noexcept
+    {
+        std::fputs(why, stderr);
+        std::terminate();
+    }
 
     static HandlerList* ListOf(std::uint64_t word)
     {
@@ -117,9 +127,10 @@ template <typename... Args> class Event
     static std::uint64_t WordOf(const HandlerList* list)
     {
         const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(list));
-        // An address above 48 bits would be taken for walkers; fail loudly instead.
+        // An address above 48 bits would be taken for walkers.
         if ((address & ~AddressMask) != 0)
-            std::terminate();
+            Stop("An event's handler list lies above the 48-bit address range that its published word "
+                 "holds\n");
         return address;
     }
 
@@ -141,7 +152,13 @@ template <typename... Args> class Event
     };
 
     // Only once a list has been published: the word never returns to holding no list.
-    HandlerList* Take() const { return ListOf(published_.fetch_add(OneWalker, std::memory_order_acq_rel)); }
+    HandlerList* Take() const
+    {
+        const std::uint64_t word = published_.fetch_add(OneWalker, std::memory_order_acq_rel);
+        if (WalkersOf(word) == MostWalkers)
+            Stop("More than 65535 raises of one event run at once: its count of raises would wrap\n");
+        return ListOf(word);
+    }
 
     void Leave(HandlerList* list) const
     {

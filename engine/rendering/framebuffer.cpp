@@ -55,10 +55,12 @@ Framebuffer& Framebuffer::WithTexture(std::uint32_t pixelFormat, std::uint32_t i
     if (slot)
         slot->Dispose();
     slot = std::move(texture);
+    // Drawing and reading go where the colour texture now is: the one it replaced, wherever it was
+    // attached, is gone.
     if (!depth)
     {
-        gl.DrawBuffer(GL_COLOR_ATTACHMENT0);
-        gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl.DrawBuffer(attachment);
+        gl.ReadBuffer(attachment);
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     return *this;

@@ -28,7 +28,7 @@ class Framebuffer final : public Core::EngineResource
     const glm::vec2 Size;
 
     // Creates a texture of Size and attaches it: at a depth attachment it becomes DepthTexture,
-    // anywhere else ColorTexture, which also draws and reads through GL_COLOR_ATTACHMENT0. The
+    // anywhere else ColorTexture, and drawing and reading then go through that attachment. The
     // texture it replaces there is disposed.
     Framebuffer& WithTexture(std::uint32_t pixelFormat, std::uint32_t internalFormat,
                              std::uint32_t attachment);

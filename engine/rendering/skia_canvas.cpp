@@ -108,17 +108,6 @@ void SkiaCanvas::DrawText(const std::string& text, glm::vec2 point, const SkiaFo
     cairo_new_path(context_);
 }
 
-SkiaCanvas::TextExtents SkiaCanvas::MeasureText(const std::string& text, glm::vec2 point, const SkiaFont& font)
-{
-    UseFont(font);
-    cairo_text_extents_t extents{};
-    cairo_text_extents(context_, text.c_str(), &extents);
-    const auto left = static_cast<float>(point.x + extents.x_bearing);
-    const auto top = static_cast<float>(point.y + extents.y_bearing);
-    return TextExtents{left, top, left + static_cast<float>(extents.width), top + static_cast<float>(extents.height),
-                       point.x + static_cast<float>(extents.x_advance)};
-}
-
 void SkiaCanvas::DrawImage(SkiaBitmap* image, glm::vec2 point)
 {
     if (image == nullptr)

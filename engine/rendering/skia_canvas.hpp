@@ -29,17 +29,6 @@ class SkiaCanvas
         float Bottom;
     };
 
-    // Where a text drawn from a point lands: the box its ink covers and where the pen ends, in
-    // canvas coordinates.
-    struct TextExtents
-    {
-        float InkLeft;
-        float InkTop;
-        float InkRight;
-        float InkBottom;
-        float PenEndX;
-    };
-
     // Throws std::runtime_error when Cairo cannot make the surface or its context.
     SkiaCanvas();
     ~SkiaCanvas();
@@ -61,8 +50,6 @@ class SkiaCanvas
     void FillRect(float left, float top, float right, float bottom, std::uint32_t argb);
     // Left-aligned, the start of the baseline at the point.
     void DrawText(const std::string& text, glm::vec2 point, const SkiaFont& font, std::uint32_t argb);
-    // Measures the text as DrawText would draw it from the point, without drawing.
-    TextExtents MeasureText(const std::string& text, glm::vec2 point, const SkiaFont& font);
     // At the image's own size, its top-left corner at the point. A missing image is skipped, so
     // one missing file leaves the rest of the interface standing.
     void DrawImage(SkiaBitmap* image, glm::vec2 point);

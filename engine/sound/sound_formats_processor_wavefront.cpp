@@ -13,6 +13,14 @@ namespace
 {
 
 constexpr std::size_t FormatFieldsSize = sizeof(WavefrontFormat);
+constexpr std::uint16_t PcmFormat = 1;
+constexpr std::uint16_t ExtensibleFormat = 0xFFFE;
+// An extensible format chunk's body: the 16 bytes of plain PCM, the extension size, valid bits and
+// channel mask, then the sub-format identifier at 32 bytes from the chunk's start.
+constexpr std::size_t ExtensibleBodySize = 40;
+constexpr std::size_t SubFormatOffset = 32;
+constexpr unsigned char PcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                            0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 constexpr double TicksPerSecond = 10'000'000.0;
 constexpr double TicksLimit = 9223372036854775808.0; // 2^63
 
@@ -57,6 +65,17 @@ WavefrontFormat ReadFormat(const std::byte* at)
     return format;
 }
 
+// ffmpeg writes its 16-bit PCM above 48 kHz with the extensible header; the samples are laid out as
+// in a plain PCM file, so such a chunk is read as one. Other sub-formats and sample sizes stay
+// extensible, and the loader refuses them.
+bool IsExtensibleSixteenBitPcm(const WavefrontFormat& format, std::span<const std::byte> chunkToEnd)
+{
+    return format.AudioFormat == ExtensibleFormat && format.BitsPerSample == 16 &&
+           format.ChunkSize >= ExtensibleBodySize &&
+           chunkToEnd.size() >= SubFormatOffset + sizeof PcmSubFormat &&
+           std::memcmp(chunkToEnd.data() + SubFormatOffset, PcmSubFormat, sizeof PcmSubFormat) == 0;
+}
+
 // Single precision on purpose: sounds keep the durations, rounding included, that this arithmetic gives.
 std::int64_t DurationTicks(const WavefrontFormat& format, std::size_t dataLength)
 {
@@ -98,6 +117,8 @@ WavefrontFileData ProcessWavefrontFile(std::span<const std::byte> file)
             if (i + 4 + FormatFieldsSize > length)
                 throw std::out_of_range("WAV format chunk runs past the end of the file");
             result.Format = ReadFormat(chunk + 4);
+            if (IsExtensibleSixteenBitPcm(result.Format, file.subspan(i)))
+                result.Format.AudioFormat = PcmFormat;
             i += 4 + FormatFieldsSize;
         }
         else if (IsIdentifierInEitherCase(chunk, "data"))

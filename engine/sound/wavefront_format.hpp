@@ -24,7 +24,8 @@ static_assert(sizeof(WavefrontFormat) == 20);
 
 struct WavefrontFileData
 {
-    // The last format chunk of the file; all zeros when it has none.
+    // The last format chunk of the file; all zeros when it has none. An extensible chunk whose
+    // sub-format is 16-bit PCM reads as plain PCM (AudioFormat 1).
     WavefrontFormat Format;
     // Length of the sample data in 100-nanosecond ticks.
     std::int64_t Duration = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -193,4 +196,57 @@ TEST(Event, RaisesRacingAddsAndRemovesSeeWholeListsAndLeaveNoneBehind)
     EXPECT_EQ(event.HandlerCount(), 1u);
     for (const auto& changerCaptures : captures)
         EXPECT_EQ(StillAlive(changerCaptures), 0);
+}
+
+namespace
+{
+
+// Runs `work` on a thread of its own whose stack has room for tens of thousands of nested raises.
+void OnABigStack(std::function<void()> work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, std::size_t{1} << 30);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void*
+    {
+        (*static_cast<std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+} // namespace
+
+TEST(EventDeathTest, OneRaiseMoreThanTheCountHoldsEndsTheProcessNamingTheCause)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot record a stack of 65,536 nested raises";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(OnABigStack(
+                     []
+                     {
+                         constexpr int MostRaisesAtOnce = 65535;
+                         Event<> event;
+                         int depth = 0;
+                         event.Add(
+                             [&]
+                             {
+                                 ++depth;
+                                 if (depth == MostRaisesAtOnce)
+                                     std::fputs("every raise the count holds runs\n", stderr);
+                                 if (depth <= MostRaisesAtOnce)
+                                     event.Raise();
+                                 else
+                                     // Unchecked, the count has wrapped to none, and this change
+                                     // frees the list under every raise.
+                                     event.Add([] {});
+                             });
+                         event.Raise();
+                     }),
+                 "every raise the count holds runs\n"
+                 "More than 65535 raises of one event run at once");
 }

@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -115,8 +116,11 @@ TEST_F(InputOnWindow, PressedIsClearedAfterTheFrameWhileHeldSinceKeepsHeldKeys)
     Window.AfterRender.Raise();
     EXPECT_FALSE(InputKeyboardController::Pressed[GLFW_KEY_A]);
     EXPECT_FALSE(InputKeyboardController::Pressed[GLFW_KEY_SPACE]);
-    EXPECT_TRUE(InputKeyboardController::HeldSince.contains(GLFW_KEY_A));
-    EXPECT_TRUE(InputKeyboardController::HeldSince.contains(GLFW_KEY_SPACE));
+    std::vector<int> held;
+    for (const auto& [key, since] : InputKeyboardController::HeldSince)
+        held.push_back(key);
+    std::ranges::sort(held);
+    EXPECT_EQ(held, (std::vector<int>{GLFW_KEY_SPACE, GLFW_KEY_A}));
 }
 
 TEST_F(InputOnWindow, SecondKeyDownKeepsTheFirstMoment)

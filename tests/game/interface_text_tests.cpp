@@ -1,5 +1,7 @@
 // The interface texts of both states in the font the game ships, measured the way the interface
 // pass draws them: registered from the runtime folder, at their anchors and sizes.
+#include "text_extents.hpp"
+
 #include "engine/rendering/skia_canvas.hpp"
 #include "engine/rendering/skia_pass.hpp"
 #include "game/states/interface_layout.hpp"
@@ -11,6 +13,8 @@
 namespace Layout = Game::Vendrask::GameStates::InterfaceLayout;
 using Core::Rendering::SkiaCanvas;
 using Core::Rendering::SkiaPass;
+using TestSupport::MeasureText;
+using TestSupport::TextExtents;
 
 namespace
 {
@@ -36,8 +40,8 @@ TEST(InterfaceTexts, EveryTextOfBothStatesIsWholeInsideTheCanvas)
         SCOPED_TRACE(text.Words);
         const Layout::TextLook& look = text.Look;
         const glm::vec2 point = canvas.AnchoredPoint(look.AnchorX, look.AnchorY);
-        const SkiaCanvas::TextExtents extents =
-            canvas.MeasureText(text.Words, point, *SkiaPass::GetOrCreateFont(Layout::Font, look.Size));
+        const TextExtents extents =
+            MeasureText(canvas, text.Words, point, *SkiaPass::GetOrCreateFont(Layout::Font, look.Size));
         EXPECT_GT(extents.InkRight, extents.InkLeft) << "nothing to see";
         EXPECT_GE(extents.InkLeft, 0.0f);
         EXPECT_GE(extents.InkTop, 0.0f);
@@ -55,7 +59,7 @@ TEST(InterfaceTexts, MeasuredInkIsWhereTheTextIsDrawn)
     canvas.Clear(0x00FFFFFF);
     const glm::vec2 point{300.0f, 200.0f};
     const Core::Rendering::SkiaFont& font = *SkiaPass::GetOrCreateFont(Layout::Font, 52);
-    const SkiaCanvas::TextExtents extents = canvas.MeasureText("[SPACE]", point, font);
+    const TextExtents extents = MeasureText(canvas, "[SPACE]", point, font);
     canvas.DrawText("[SPACE]", point, font, 0xFFFF0000);
     canvas.Flush();
 

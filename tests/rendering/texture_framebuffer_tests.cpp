@@ -4,7 +4,9 @@
 #include "engine/rendering/opengl_texture.hpp"
 #include "gpu_fixture.hpp"
 
+#include <array>
 #include <limits>
+#include <vector>
 
 using Core::Rendering::Batch;
 using Core::Rendering::Framebuffer;
@@ -48,6 +50,11 @@ in vec2 vTexCoord;
 uniform sampler2D image;
 out vec4 colour;
 void main() { colour = texture(image, vTexCoord * 2.0 - 0.5); }
+)";
+
+constexpr const char* Orange = R"(#version 450 core
+out vec4 colour;
+void main() { colour = vec4(1.0, 0.5, 0.0, 1.0); }
 )";
 
 } // namespace
@@ -239,5 +246,40 @@ TEST_F(TextureTest, AttachingAgainDeletesTheTextureItReplaces)
         }
         EXPECT_EQ(Integer(GL_FRAMEBUFFER_BINDING), 0) << c.Name;
         EXPECT_TRUE(Gl().IsTexture(slot()->TextureId)) << c.Name;
+    }
+}
+
+TEST_F(TextureTest, DrawingGoesToTheColourTextureWhereverItIsAttached)
+{
+    const struct
+    {
+        const char* Name;
+        std::vector<GLenum> Attachments;
+    } cases[] = {
+        {"at attachment 1", {GL_COLOR_ATTACHMENT1}},
+        {"moved from attachment 0 to 1", {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1}},
+        {"moved from attachment 1 to 0", {GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT0}},
+    };
+    auto shader = ShaderFromTexts(BatchVertexShader, Orange);
+    auto batch = Batch::CreateFullscreenMesh();
+    batch->PushToRenderer(Subject);
+    const TestSupport::Rgba orange{255, 128, 0, 255};
+    for (const auto& c : cases)
+    {
+        Framebuffer target(Subject, glm::vec2(4, 4));
+        for (GLenum attachment : c.Attachments)
+            target.WithTexture(GL_RGBA, GL_RGBA8, attachment);
+
+        Clear(target);
+        Subject.Shader(shader);
+        Gl().BindVertexArray(batch->Vao);
+        batch->Draw(Subject, glm::mat4(1.0f), glm::mat4(1.0f), glm::mat4(1.0f));
+
+        std::array<TestSupport::Rgba, 16> stored{};
+        Gl().GetTextureImage(target.ColorTexture->TextureId, 0, GL_RGBA, GL_UNSIGNED_BYTE, sizeof stored,
+                             stored.data());
+        EXPECT_EQ(stored[5], orange) << c.Name << ": the colour texture holds the drawing";
+        EXPECT_EQ(PixelAt(target, 1, 1), orange) << c.Name << ": reading gives it back";
+        Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 }

@@ -319,6 +319,19 @@ TEST_F(LoadingSounds, OtherFormatsAreConvertedOnceAndCachedUnderTheGivenPath)
     EXPECT_NE(direct->Buffer, converted->Buffer);
 }
 
+TEST_F(LoadingSounds, AConversionAbove48kHzLoads)
+{
+    // ffmpeg writes 16-bit PCM at such rates with the extensible WAV header.
+    const std::string ogg = folder.PathOf("shutter.ogg");
+    MakeTone(ogg, 2, 96000);
+
+    const std::shared_ptr<OpenAlSound> sound = Load(ogg);
+
+    ASSERT_NE(sound->Buffer, 0u);
+    EXPECT_NEAR(static_cast<double>(sound->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_EQ(OnSoundThread(device, [&] { return al.BufferInt(sound->Buffer, AL_FREQUENCY); }), 96000);
+}
+
 TEST_F(LoadingSounds, OverlappingLoadsOfOneConvertedFileShareOneConversionAndOneSound)
 {
     const std::string tone = folder.PathOf("tone.ogg");

@@ -15,11 +15,12 @@
 #include <vector>
 
 // Makes a one-second 440 Hz tone with the real ffmpeg program; the format follows the extension.
-inline void MakeTone(const std::string& path, int channels = 1)
+inline void MakeTone(const std::string& path, int channels = 1, int sampleRate = 44100)
 {
     const Core::Sound::ChildProcessResult result = Core::Sound::RunChildProcess(
         "ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                   "sine=frequency=440:duration=1", "-ac", std::to_string(channels), path});
+                   "sine=frequency=440:duration=1:sample_rate=" + std::to_string(sampleRate), "-ac",
+                   std::to_string(channels), path});
     ASSERT_EQ(result.ExitCode, 0) << result.StandardError;
 }
 

@@ -52,6 +52,19 @@ class WavBuilder
         return Filler(extraBody);
     }
 
+    // An extensible format chunk; the sub-format is the identifier of the given format tag (1 = PCM,
+    // 3 = IEEE float). bodySize below 40 declares the chunk cut short.
+    WavBuilder& ExtensibleFormat(std::uint16_t channels, std::uint32_t sampleRate,
+                                 std::uint16_t bitsPerSample, std::uint16_t subFormatTag,
+                                 std::uint32_t bodySize = 40)
+    {
+        const std::uint16_t blockAlign = static_cast<std::uint16_t>(channels * (bitsPerSample / 8));
+        Text("fmt ").UInt32(bodySize).UInt16(0xFFFE).UInt16(channels).UInt32(sampleRate);
+        UInt32(sampleRate * blockAlign).UInt16(blockAlign).UInt16(bitsPerSample);
+        UInt16(22).UInt16(bitsPerSample).UInt32(channels == 1 ? 0x4 : 0x3);
+        return UInt32(subFormatTag).UInt16(0x0000).UInt16(0x0010).UInt32(0xAA000080).UInt32(0x719B3800);
+    }
+
     WavBuilder& Data(std::uint32_t size, std::uint8_t value = 0x11, std::string_view identifier = "data")
     {
         return Text(identifier).UInt32(size).Filler(size, value);

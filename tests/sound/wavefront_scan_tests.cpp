@@ -154,6 +154,60 @@ TEST(WavefrontScan, EighteenByteFormatChunkStillLeadsToTheData)
     EXPECT_EQ(result.Duration, 10'000'000);
 }
 
+struct ExtensibleCase
+{
+    const char* Name;
+    WavBuilder File;
+    std::uint16_t AudioFormat;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ExtensibleCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class WavefrontExtensible : public testing::TestWithParam<ExtensibleCase>
+{
+};
+
+TEST_P(WavefrontExtensible, ReadsAsPcmOnlyForSixteenBitPcmSamples)
+{
+    const ExtensibleCase& c = GetParam();
+    const WavefrontFileData result = ProcessWavefrontFile(c.File.View());
+    EXPECT_EQ(result.Format.AudioFormat, c.AudioFormat);
+    EXPECT_EQ(result.Data.size(), 400u) << "the data chunk after the extension is still found";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WavefrontExtensible,
+    testing::Values(
+        ExtensibleCase{"Pcm16BitMono", WavBuilder().RiffHeader().ExtensibleFormat(1, 96000, 16, 1).Data(400),
+                       1},
+        ExtensibleCase{"Pcm16BitStereo",
+                       WavBuilder().RiffHeader().ExtensibleFormat(2, 96000, 16, 1).Data(400), 1},
+        ExtensibleCase{"Pcm24Bit", WavBuilder().RiffHeader().ExtensibleFormat(2, 96000, 24, 1).Data(400),
+                       0xFFFE},
+        ExtensibleCase{"Pcm8Bit", WavBuilder().RiffHeader().ExtensibleFormat(1, 96000, 8, 1).Data(400),
+                       0xFFFE},
+        ExtensibleCase{"Float32Bit", WavBuilder().RiffHeader().ExtensibleFormat(1, 96000, 32, 3).Data(400),
+                       0xFFFE},
+        ExtensibleCase{"FloatSubFormatSixteenBits",
+                       WavBuilder().RiffHeader().ExtensibleFormat(1, 96000, 16, 3).Data(400), 0xFFFE},
+        // The chunk declares no room for the sub-format, although the bytes are there.
+        ExtensibleCase{"ChunkTooShortForTheSubFormat",
+                       WavBuilder().RiffHeader().ExtensibleFormat(1, 96000, 16, 1, 22).Data(400), 0xFFFE}),
+    [](const testing::TestParamInfo<ExtensibleCase>& info) { return std::string(info.param.Name); });
+
+TEST(WavefrontScan, AnExtensibleHeaderCutOffBeforeItsSubFormatStaysExtensible)
+{
+    WavBuilder file;
+    file.RiffHeader().ExtensibleFormat(1, 96000, 16, 1);
+    // The view ends one byte short of the sub-format, whose bytes the vector still holds.
+    const WavefrontFileData result = ProcessWavefrontFile(file.View().first(file.Size() - 1));
+    EXPECT_EQ(result.Format.AudioFormat, 0xFFFE);
+}
+
 TEST(WavefrontScan, BytesInsideUnknownChunksAreScannedAsIdentifiers)
 {
     // The "data" inside the fact chunk's body is taken for a chunk of its own.
