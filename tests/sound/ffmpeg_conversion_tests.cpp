@@ -165,6 +165,26 @@ TEST_F(FfmpegConversion, OverlappingCallsForOneFileShareOneRunAndItsWholeOutput)
     ExpectOneSecondPcm16("held.wav", 1);
 }
 
+TEST_F(FfmpegConversion, OtherSpellingsOfTheInputShareTheRunningConversion)
+{
+    MakeTone("tone.ogg");
+    fs::create_directory("sub");
+    const std::string absolute = (fs::current_path() / "held.ogg").string();
+    HeldFifo input("held.ogg");
+    Task<std::string> first = ProcessUnknownFile("held.ogg", true);
+    Task<std::string> dotted = ProcessUnknownFile("./sub/../held.ogg", true);
+    Task<std::string> whole = ProcessUnknownFile(absolute, true);
+
+    input.FeedAndClose("tone.ogg");
+    EXPECT_EQ(SyncWait(std::move(first)), "held.wav");
+    // A call that shares the run ends with it; a run of its own would wait for a pipe nobody writes.
+    ASSERT_TRUE(dotted.IsCompleted());
+    ASSERT_TRUE(whole.IsCompleted());
+    EXPECT_EQ(SyncWait(std::move(dotted)), "./sub/../held.wav") << "each caller gets the output as it named it";
+    EXPECT_EQ(SyncWait(std::move(whole)), (fs::current_path() / "held.wav").string());
+    ExpectOneSecondPcm16("held.wav", 1);
+}
+
 TEST_F(FfmpegConversion, AnotherInputIntoTheSameFileWaitsForTheRunningOneAndConvertsAnew)
 {
     MakeTone("tone.ogg");
