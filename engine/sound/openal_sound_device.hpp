@@ -56,8 +56,9 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // extensions than ".wav" are converted with ffmpeg first; the file is read off the sound
     // thread, uploaded on it. Fails with the reader's, the converter's or the file's error,
     // NotSupportedError for anything but 8- or 16-bit PCM with 1 or 2 channels, std::out_of_range
-    // for a file without sample data. Loads of one path that overlap are one load: the later ones
-    // wait for it and go on where it ends, with its sound or its failure. A failure is not kept.
+    // for a file without sample data. Loads of one file that overlap, however its path is spelt,
+    // are one load: the later ones wait for it and go on where it ends, with its sound (cached
+    // under each of their paths) or its failure. A failure is not kept.
     Async::Task<std::shared_ptr<ISound>> LoadSound(std::string path) override;
     // A new OpenAlSoundSource with default settings, an all-zero transform and nothing attached.
     Async::Task<std::shared_ptr<ISoundSource>> CreateSource() override;
@@ -121,10 +122,18 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     void ReleaseOpenAl();
 
     using LoadUnderWay = Async::CompletionSource<std::shared_ptr<OpenAlSound>>;
-    // What a load of a path that is not cached finds: the sound cached meanwhile, the load of it
-    // already under way, or a load of its own, registered for the later ones to wait for.
+    // A load under way and the paths of its callers, under which its sound is cached.
+    struct SharedLoad
+    {
+        LoadUnderWay Done;
+        std::vector<std::string> Paths;
+    };
+    // What a load of a path that is not cached finds: the sound cached meanwhile, the load of its
+    // file already under way, or a load of its own, registered for the later ones to wait for.
     struct LoadTurn
     {
+        // The file's SameFileKey.
+        std::string Key;
         std::shared_ptr<OpenAlSound> Cached;
         LoadUnderWay Load;
         bool Mine = false;
@@ -132,10 +141,10 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
 
     std::shared_ptr<OpenAlSound> CachedSound(const std::string& path) const;
     LoadTurn JoinLoad(const std::string& path);
-    // Caches a loaded sound and forgets the load in one step, so that a load of the path that
-    // starts later finds one or the other.
-    void EndLoad(const std::string& path, const std::shared_ptr<OpenAlSound>& sound);
-    // Converts, reads and uploads: the load itself, which callers of one path share.
+    // Caches a loaded sound under the paths of its callers and forgets the load in one step, so
+    // that a load of the file that starts later finds one or the other.
+    void EndLoad(const std::string& key, const std::shared_ptr<OpenAlSound>& sound);
+    // Converts, reads and uploads: the load itself, which callers of one file share.
     Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path);
     // Creates the sound on the sound thread from a whole WAV file in memory.
     std::shared_ptr<OpenAlSound> Upload(std::span<const std::byte> file);
@@ -156,8 +165,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // Looked up on any thread, written on the sound thread; the lock covers both tables.
     mutable std::mutex soundsLock_;
     std::unordered_map<std::string, std::shared_ptr<OpenAlSound>> Sounds;
-    // The loads under way, one per path, until their end.
-    std::unordered_map<std::string, LoadUnderWay> loadsUnderWay_;
+    // The loads under way, one per file, by SameFileKey, until their end.
+    std::unordered_map<std::string, SharedLoad> loadsUnderWay_;
 
     // Sound thread only, as are the rest.
     PlayTimeTable PlayTimes;

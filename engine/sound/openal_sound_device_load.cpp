@@ -3,9 +3,12 @@
 #include "engine/core/file_loader.hpp"
 #include "engine/sound/file_exists.hpp"
 #include "engine/sound/pcm_upload.hpp"
+#include "engine/sound/same_file_key.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <mutex>
 
 namespace Core::Sound
 {
@@ -17,7 +20,7 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     if (path.empty() || !FileExists(path))
         co_return std::make_shared<OpenAlSound>(*this);
 
-    // A second load of the path while one is under way would convert again and delete the file
+    // A second load of the file while one is under way would convert again and delete the file
     // that the first is about to read.
     LoadTurn turn = JoinLoad(path);
     if (turn.Cached)
@@ -43,7 +46,7 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     {
         fault = std::current_exception();
     }
-    EndLoad(path, sound);
+    EndLoad(turn.Key, sound);
     if (fault)
     {
         turn.Load.SetException(fault);
@@ -57,12 +60,16 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
 {
     // Cached under the caller's path whatever file is read.
     std::string file = path;
+    // Keeps other conversions from deleting or rewriting the converted file until it is read.
+    SoundFormatsProcessor::ConvertedFile converted;
     if (SoundFormatsProcessor::FileExtension(path) != ".wav")
     {
-        Async::Task<std::string> conversion = SoundFormatsProcessor::ProcessUnknownFile(path, true);
-        file = co_await std::move(conversion);
-        if (file.empty())
+        Async::Task<SoundFormatsProcessor::ConvertedFile> conversion =
+            SoundFormatsProcessor::ProcessUnknownFileAndHold(path, true);
+        converted = co_await std::move(conversion);
+        if (converted.Path.empty())
             co_return std::make_shared<OpenAlSound>(*this);
+        file = converted.Path;
     }
 
     // The file's memory is freed when this operation ends, however it ends.
@@ -70,6 +77,7 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
     loader.Path = file;
     Async::Task<std::pair<bool, Core::FileLoader::Block>> read = loader.Load();
     const auto [loaded, memory] = co_await std::move(read);
+    converted.Hold.Release();
     if (!loaded)
         co_return std::make_shared<OpenAlSound>(*this);
 
@@ -90,26 +98,35 @@ std::shared_ptr<OpenAlSound> OpenALSoundDevice::CachedSound(const std::string& p
 OpenALSoundDevice::LoadTurn OpenALSoundDevice::JoinLoad(const std::string& path)
 {
     LoadTurn turn;
+    turn.Key = SameFileKey(path);
     std::lock_guard guard(soundsLock_);
     if (const auto cached = Sounds.find(path); cached != Sounds.end())
         turn.Cached = cached->second;
-    else if (const auto running = loadsUnderWay_.find(path); running != loadsUnderWay_.end())
-        turn.Load = running->second;
+    else if (const auto running = loadsUnderWay_.find(turn.Key); running != loadsUnderWay_.end())
+    {
+        turn.Load = running->second.Done;
+        std::vector<std::string>& paths = running->second.Paths;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    }
     else
     {
-        loadsUnderWay_.emplace(path, turn.Load);
+        loadsUnderWay_.emplace(turn.Key, SharedLoad{turn.Load, {path}});
         turn.Mine = true;
     }
     return turn;
 }
 
-void OpenALSoundDevice::EndLoad(const std::string& path, const std::shared_ptr<OpenAlSound>& sound)
+void OpenALSoundDevice::EndLoad(const std::string& key, const std::shared_ptr<OpenAlSound>& sound)
 {
     std::lock_guard guard(soundsLock_);
-    // No other load of the path can have cached it meanwhile: they all waited for this one.
+    // No other load of the file can have cached it meanwhile: they all waited for this one.
     if (sound != nullptr && sound->Buffer != 0)
-        Sounds.emplace(path, sound);
-    loadsUnderWay_.erase(path);
+    {
+        for (const std::string& path : loadsUnderWay_.at(key).Paths)
+            Sounds.emplace(path, sound);
+    }
+    loadsUnderWay_.erase(key);
 }
 
 std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte> file)

@@ -407,3 +407,50 @@ TEST_F(LoadingSounds, ALoadAfterTheConversionEndedSharesItsFailureAndALaterLoadT
     EXPECT_EQ(retried->Duration, 5'000'000);
     EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{retried->Buffer});
 }
+
+TEST_F(LoadingSounds, TwoSpellingsOfOneFileAreOneLoadCachedUnderBoth)
+{
+    const std::string tone = folder.PathOf("tone.ogg");
+    const std::string held = folder.PathOf("held.ogg");
+    const std::string dotted = (folder.Path() / "." / "held.ogg").string();
+    MakeTone(tone);
+    SoundTests::HeldFifo input(held);
+    Core::Async::Task<std::shared_ptr<ISound>> first = device.LoadSound(held);
+    Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(dotted);
+    input.FeedAndClose(tone);
+
+    const auto sound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(first)));
+    ASSERT_NE(sound->Buffer, 0u) << "another conversion removed the file before the load read it";
+    // A load of its own would wait for a pipe that nobody writes any more.
+    ASSERT_TRUE(second.IsCompleted()) << "the other spelling did not share the load";
+    EXPECT_EQ(SyncWait(std::move(second)), sound);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{sound->Buffer});
+    for (const std::string& path : {held, dotted})
+    {
+        Core::Async::Task<std::shared_ptr<ISound>> again = device.LoadSound(path);
+        ASSERT_TRUE(again.IsCompleted()) << path;
+        EXPECT_EQ(SyncWait(std::move(again)), sound);
+    }
+}
+
+TEST_F(LoadingSounds, AnotherInputIntoTheSameFileConvertsOnlyOnceTheFirstLoadHasReadIt)
+{
+    const std::string tone = folder.PathOf("tone.ogg");
+    const std::string ogg = folder.PathOf("x.ogg");
+    // WAV data under another name: ffmpeg goes by the content.
+    const std::string mp3 = WriteTone(folder.PathOf("x.mp3"), Tone{.Seconds = 0.5}).string();
+    MakeTone(tone);
+    SoundTests::HeldFifo input(ogg);
+    Core::Async::Task<std::shared_ptr<ISound>> fromOgg = device.LoadSound(ogg);
+    Core::Async::Task<std::shared_ptr<ISound>> fromMp3 = device.LoadSound(mp3);
+    EXPECT_FALSE(fromMp3.IsCompleted());
+    input.FeedAndClose(tone);
+
+    const auto oggSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromOgg)));
+    const auto mp3Sound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromMp3)));
+    ASSERT_NE(oggSound->Buffer, 0u) << "the other conversion removed x.wav before this load read it";
+    ASSERT_NE(mp3Sound->Buffer, 0u);
+    EXPECT_NEAR(static_cast<double>(oggSound->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_EQ(mp3Sound->Duration, 5'000'000);
+    EXPECT_EQ(BuffersInUse().size(), 2u);
+}
