@@ -7,6 +7,7 @@
 #include "engine/core/shared_transform.hpp"
 #include "engine/core/stopwatch.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/sound/device_link.hpp"
 #include "engine/sound/openal_api.hpp"
 #include "engine/sound/openal_sound.hpp"
 #include "engine/sound/openal_sound_source.hpp"
@@ -45,7 +46,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // Starts the sound thread and returns at once; makes no OpenAL call itself.
     OpenALSoundDevice();
     // Disposes the device and waits until the sound thread is done with it; never destroy it on the
-    // sound thread. Work still queued is dropped unrun.
+    // sound thread, nor in code that the end of a load runs (a caller of LoadSound going on). Work
+    // still queued is dropped unrun; a load still converting or reading fails when it gets there.
     ~OpenALSoundDevice() override;
 
     // The device's work queue; its heartbeat runs once per pass, on the sound thread only.
@@ -144,8 +146,10 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // Caches a loaded sound under the paths of its callers and forgets the load in one step, so
     // that a load of the file that starts later finds one or the other.
     void EndLoad(const std::string& key, const std::shared_ptr<OpenAlSound>& sound);
-    // Converts, reads and uploads: the load itself, which callers of one file share.
-    Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path);
+    // Converts, reads and uploads: the load itself, which callers of one file share. Completes
+    // with none when there is nothing to load, and fails once off the sound thread when the device
+    // has gone meanwhile.
+    Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path, std::shared_ptr<DeviceLink> link);
     // Creates the sound on the sound thread from a whole WAV file in memory.
     std::shared_ptr<OpenAlSound> Upload(std::span<const std::byte> file);
 
@@ -167,6 +171,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     std::unordered_map<std::string, std::shared_ptr<OpenAlSound>> Sounds;
     // The loads under way, one per file, by SameFileKey, until their end.
     std::unordered_map<std::string, SharedLoad> loadsUnderWay_;
+    // Cut by the destructor: the loads still off the sound thread then touch nothing of the device.
+    const std::shared_ptr<DeviceLink> link_ = std::make_shared<DeviceLink>(this);
 
     // Sound thread only, as are the rest.
     PlayTimeTable PlayTimes;

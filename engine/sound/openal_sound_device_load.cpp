@@ -7,11 +7,62 @@
 #include "engine/sound/sound_formats_processor.hpp"
 
 #include <algorithm>
+#include <coroutine>
 #include <exception>
 #include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <utility>
 
 namespace Core::Sound
 {
+
+namespace
+{
+
+std::exception_ptr DeviceGone(const std::string& path)
+{
+    return std::make_exception_ptr(std::runtime_error("The sound device was destroyed while loading " + path));
+}
+
+// Moves a load onto the device's sound thread while the device lives; once it is gone the load
+// goes on where it is and fails, touching nothing of it.
+class ToSoundThread
+{
+  public:
+    ToSoundThread(std::shared_ptr<DeviceLink> link, const std::string& path) : link_(std::move(link)), path_(path)
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+
+    bool await_suspend(std::coroutine_handle<> continuation)
+    {
+        // Once queued, the load may go on at once and end this awaiter's life: locals only after.
+        const std::shared_ptr<DeviceLink> link = link_;
+        const std::shared_lock pin(link->Lock);
+        if (link->Device == nullptr)
+        {
+            gone_ = true;
+            return false;
+        }
+        EngineTaskAwaiter(link->Device->SoundTask).await_suspend(continuation);
+        return true;
+    }
+
+    void await_resume() const
+    {
+        if (gone_)
+            std::rethrow_exception(DeviceGone(path_));
+    }
+
+  private:
+    std::shared_ptr<DeviceLink> link_;
+    const std::string& path_;
+    bool gone_ = false;
+};
+
+} // namespace
 
 Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string path)
 {
@@ -35,7 +86,8 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
         co_return shared;
     }
 
-    Async::Task<std::shared_ptr<OpenAlSound>> load = LoadFile(path);
+    const std::shared_ptr<DeviceLink> link = link_;
+    Async::Task<std::shared_ptr<OpenAlSound>> load = LoadFile(path, link);
     std::shared_ptr<OpenAlSound> sound;
     std::exception_ptr fault;
     try
@@ -46,7 +98,19 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     {
         fault = std::current_exception();
     }
-    EndLoad(turn.Key, sound);
+
+    // Off the sound thread the device may be gone by now. The waiters go on under the pin as well:
+    // each makes its own empty sound on the device.
+    const std::shared_lock pin(link->Lock);
+    if (link->Device == nullptr)
+        fault = DeviceGone(path);
+    else
+    {
+        EndLoad(turn.Key, sound);
+        // Nothing to load: an empty sound, never cached.
+        if (!fault && sound == nullptr)
+            sound = std::make_shared<OpenAlSound>(*this);
+    }
     if (fault)
     {
         turn.Load.SetException(fault);
@@ -56,7 +120,8 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     co_return sound;
 }
 
-Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::string path)
+Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::string path,
+                                                                      std::shared_ptr<DeviceLink> link)
 {
     // Cached under the caller's path whatever file is read.
     std::string file = path;
@@ -68,7 +133,7 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
             SoundFormatsProcessor::ProcessUnknownFileAndHold(path, true);
         converted = co_await std::move(conversion);
         if (converted.Path.empty())
-            co_return std::make_shared<OpenAlSound>(*this);
+            co_return nullptr;
         file = converted.Path;
     }
 
@@ -79,9 +144,9 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
     const auto [loaded, memory] = co_await std::move(read);
     converted.Hold.Release();
     if (!loaded)
-        co_return std::make_shared<OpenAlSound>(*this);
+        co_return nullptr;
 
-    co_await SoundTask;
+    co_await ToSoundThread(std::move(link), path);
     std::shared_ptr<OpenAlSound> sound = Upload(memory->Span());
     // OpenAL has its own copy now.
     loader.Dispose();

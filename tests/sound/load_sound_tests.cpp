@@ -1,4 +1,5 @@
 #include "tests/sound/device_fixture.hpp"
+#include "tests/sound/ends_soon.hpp"
 #include "tests/sound/held_fifo.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/sound_thread.hpp"
@@ -24,6 +25,7 @@
 
 using namespace Core::Sound;
 using Core::Async::SyncWait;
+using SoundTests::EndsSoon;
 using SoundTests::OnSoundThread;
 using SoundTests::Tone;
 using SoundTests::ToneWav;
@@ -98,6 +100,10 @@ class LoadingSounds : public SoundTests::DeviceTest
         catch (const std::overflow_error&)
         {
             outcome = "overflow";
+        }
+        catch (const std::runtime_error& error)
+        {
+            outcome = std::string("failed: ") + error.what();
         }
         co_return outcome;
     }
@@ -453,4 +459,18 @@ TEST_F(LoadingSounds, AnotherInputIntoTheSameFileConvertsOnlyOnceTheFirstLoadHas
     EXPECT_NEAR(static_cast<double>(oggSound->Duration) / 1e7, 1.0, 0.05);
     EXPECT_EQ(mp3Sound->Duration, 5'000'000);
     EXPECT_EQ(BuffersInUse().size(), 2u);
+}
+
+TEST_F(LoadingSounds, ALoadThatOutlivesItsDeviceEndsWithAnError)
+{
+    const std::string tone = folder.PathOf("tone.ogg");
+    const std::string held = folder.PathOf("held.ogg");
+    MakeTone(tone);
+    SoundTests::HeldFifo input(held);
+    Core::Async::Task<std::shared_ptr<ISound>> load = device.LoadSound(held);
+    device_.reset();
+    input.FeedAndClose(tone);
+
+    ASSERT_TRUE(EndsSoon(load));
+    EXPECT_EQ(FailureOf(std::move(load)), "failed: The sound device was destroyed while loading " + held);
 }
