@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -143,9 +144,12 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
 
     std::shared_ptr<OpenAlSound> CachedSound(const std::string& path) const;
     LoadTurn JoinLoad(const std::string& path);
-    // Caches a loaded sound under the paths of its callers and forgets the load in one step, so
-    // that a load of the file that starts later finds one or the other.
-    void EndLoad(const std::string& key, const std::shared_ptr<OpenAlSound>& sound);
+    // Forgets the load and caches its sound in one locked step, so that a load of the file that
+    // starts later finds one or the other; none loaded gives a new empty sound. Returns the load's
+    // fault, or the one that keeps the sound from the cache (whose buffer is then deleted): the
+    // load is forgotten whatever fails.
+    std::exception_ptr EndLoad(const std::string& key, std::shared_ptr<OpenAlSound>& sound,
+                               std::exception_ptr fault) noexcept;
     // Converts, reads and uploads: the load itself, which callers of one file share. Completes
     // with none when there is nothing to load, and fails once off the sound thread when the device
     // has gone meanwhile.

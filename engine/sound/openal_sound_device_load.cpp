@@ -102,15 +102,7 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     // Off the sound thread the device may be gone by now. The waiters go on under the pin as well:
     // each makes its own empty sound on the device.
     const std::shared_lock pin(link->Lock);
-    if (link->Device == nullptr)
-        fault = DeviceGone(path);
-    else
-    {
-        EndLoad(turn.Key, sound);
-        // Nothing to load: an empty sound, never cached.
-        if (!fault && sound == nullptr)
-            sound = std::make_shared<OpenAlSound>(*this);
-    }
+    fault = link->Device == nullptr ? DeviceGone(path) : EndLoad(turn.Key, sound, fault);
     if (fault)
     {
         turn.Load.SetException(fault);
@@ -182,16 +174,37 @@ OpenALSoundDevice::LoadTurn OpenALSoundDevice::JoinLoad(const std::string& path)
     return turn;
 }
 
-void OpenALSoundDevice::EndLoad(const std::string& key, const std::shared_ptr<OpenAlSound>& sound)
+std::exception_ptr OpenALSoundDevice::EndLoad(const std::string& key, std::shared_ptr<OpenAlSound>& sound,
+                                              std::exception_ptr fault) noexcept
 {
     std::lock_guard guard(soundsLock_);
-    // No other load of the file can have cached it meanwhile: they all waited for this one.
-    if (sound != nullptr && sound->Buffer != 0)
+    // Forgotten whatever fails below: a load left behind would hold every later load of the file.
+    const auto ended = loadsUnderWay_.extract(key);
+    if (fault)
+        return fault;
+    try
     {
-        for (const std::string& path : loadsUnderWay_.at(key).Paths)
-            Sounds.emplace(path, sound);
+        if (sound == nullptr)
+            sound = std::make_shared<OpenAlSound>(*this);
+        // No other load of the file can have cached it meanwhile: they all waited for this one.
+        else if (sound->Buffer != 0)
+        {
+            for (const std::string& path : ended.mapped().Paths)
+                Sounds.emplace(path, sound);
+        }
+        return nullptr;
     }
-    loadsUnderWay_.erase(key);
+    catch (...)
+    {
+        // Uploaded, so this runs on the sound thread; uncached, nothing else would delete the buffer.
+        if (sound != nullptr && sound->Buffer != 0)
+        {
+            std::erase_if(Sounds, [&](const auto& entry) { return entry.second == sound; });
+            const ALuint buffer = sound->Buffer;
+            al_.alDeleteBuffers(1, &buffer);
+        }
+        return std::current_exception();
+    }
 }
 
 std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte> file)

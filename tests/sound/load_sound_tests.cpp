@@ -1,5 +1,6 @@
 #include "tests/sound/device_fixture.hpp"
 #include "tests/sound/ends_soon.hpp"
+#include "tests/sound/failing_allocation.hpp"
 #include "tests/sound/held_fifo.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/sound_thread.hpp"
@@ -18,8 +19,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -100,6 +103,10 @@ class LoadingSounds : public SoundTests::DeviceTest
         catch (const std::overflow_error&)
         {
             outcome = "overflow";
+        }
+        catch (const std::bad_alloc&)
+        {
+            outcome = "out of memory";
         }
         catch (const std::runtime_error& error)
         {
@@ -473,4 +480,28 @@ TEST_F(LoadingSounds, ALoadThatOutlivesItsDeviceEndsWithAnError)
 
     ASSERT_TRUE(EndsSoon(load));
     EXPECT_EQ(FailureOf(std::move(load)), "failed: The sound device was destroyed while loading " + held);
+}
+
+TEST_F(LoadingSounds, AFailureToCacheTheSoundEndsEveryCallerAndTheNextLoadTriesAgain)
+{
+    // A path of a length of its own: its copy into the cache is the allocation made to fail.
+    const fs::path nested = folder.Path() / std::string(150, 'n');
+    fs::create_directory(nested);
+    const std::string path = WriteTone(nested / "tone.wav", Tone{}).string();
+    const std::thread::id soundThread = OnSoundThread(device, [] { return std::this_thread::get_id(); });
+
+    SoundTests::HeldSoundThread held(device);
+    Core::Async::Task<std::shared_ptr<ISound>> first = device.LoadSound(path);
+    Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(path);
+    SoundTests::FailNextAllocation(soundThread, path.size() + 1);
+    held.Release();
+
+    EXPECT_EQ(FailureOf(std::move(first)), "out of memory");
+    ASSERT_TRUE(second.IsCompleted()) << "the caller that shared the load was left waiting";
+    EXPECT_EQ(FailureOf(std::move(second)), "out of memory");
+    EXPECT_TRUE(BuffersInUse().empty());
+
+    Core::Async::Task<std::shared_ptr<ISound>> later = device.LoadSound(path);
+    ASSERT_TRUE(EndsSoon(later)) << "the ended load was never forgotten";
+    EXPECT_NE(std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(later)))->Buffer, 0u);
 }
