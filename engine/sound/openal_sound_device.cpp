@@ -6,6 +6,7 @@
 #include "engine/sound/openal_space.hpp"
 
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -47,6 +48,9 @@ OpenALSoundDevice::~OpenALSoundDevice()
     // Also when the sound thread disposed the device itself: it may still be releasing OpenAL.
     if (SoundThreadOf != this)
         soundThreadDone_.wait();
+    // Waits for the loads that are using the device off the sound thread at this moment.
+    const std::unique_lock cut(link_->Lock);
+    link_->Device = nullptr;
 }
 
 void OpenALSoundDevice::Configure()

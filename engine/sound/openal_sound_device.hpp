@@ -7,6 +7,7 @@
 #include "engine/core/shared_transform.hpp"
 #include "engine/core/stopwatch.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/sound/device_link.hpp"
 #include "engine/sound/openal_api.hpp"
 #include "engine/sound/openal_sound.hpp"
 #include "engine/sound/openal_sound_source.hpp"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -45,7 +47,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // Starts the sound thread and returns at once; makes no OpenAL call itself.
     OpenALSoundDevice();
     // Disposes the device and waits until the sound thread is done with it; never destroy it on the
-    // sound thread. Work still queued is dropped unrun.
+    // sound thread, nor in code that the end of a load runs (a caller of LoadSound going on). Work
+    // still queued is dropped unrun; a load still converting or reading fails when it gets there.
     ~OpenALSoundDevice() override;
 
     // The device's work queue; its heartbeat runs once per pass, on the sound thread only.
@@ -56,8 +59,9 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // extensions than ".wav" are converted with ffmpeg first; the file is read off the sound
     // thread, uploaded on it. Fails with the reader's, the converter's or the file's error,
     // NotSupportedError for anything but 8- or 16-bit PCM with 1 or 2 channels, std::out_of_range
-    // for a file without sample data. Loads of one path that overlap are one load: the later ones
-    // wait for it and go on where it ends, with its sound or its failure. A failure is not kept.
+    // for a file without sample data. Loads of one file that overlap, however its path is spelt,
+    // are one load: the later ones wait for it and go on where it ends, with its sound (cached
+    // under each of their paths) or its failure. A failure is not kept.
     Async::Task<std::shared_ptr<ISound>> LoadSound(std::string path) override;
     // A new OpenAlSoundSource with default settings, an all-zero transform and nothing attached.
     Async::Task<std::shared_ptr<ISoundSource>> CreateSource() override;
@@ -121,10 +125,18 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     void ReleaseOpenAl();
 
     using LoadUnderWay = Async::CompletionSource<std::shared_ptr<OpenAlSound>>;
-    // What a load of a path that is not cached finds: the sound cached meanwhile, the load of it
-    // already under way, or a load of its own, registered for the later ones to wait for.
+    // A load under way and the paths of its callers, under which its sound is cached.
+    struct SharedLoad
+    {
+        LoadUnderWay Done;
+        std::vector<std::string> Paths;
+    };
+    // What a load of a path that is not cached finds: the sound cached meanwhile, the load of its
+    // file already under way, or a load of its own, registered for the later ones to wait for.
     struct LoadTurn
     {
+        // The file's SameFileKey.
+        std::string Key;
         std::shared_ptr<OpenAlSound> Cached;
         LoadUnderWay Load;
         bool Mine = false;
@@ -132,11 +144,16 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
 
     std::shared_ptr<OpenAlSound> CachedSound(const std::string& path) const;
     LoadTurn JoinLoad(const std::string& path);
-    // Caches a loaded sound and forgets the load in one step, so that a load of the path that
-    // starts later finds one or the other.
-    void EndLoad(const std::string& path, const std::shared_ptr<OpenAlSound>& sound);
-    // Converts, reads and uploads: the load itself, which callers of one path share.
-    Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path);
+    // Forgets the load and caches its sound in one locked step, so that a load of the file that
+    // starts later finds one or the other; none loaded gives a new empty sound. Returns the load's
+    // fault, or the one that keeps the sound from the cache (whose buffer is then deleted): the
+    // load is forgotten whatever fails.
+    std::exception_ptr EndLoad(const std::string& key, std::shared_ptr<OpenAlSound>& sound,
+                               std::exception_ptr fault) noexcept;
+    // Converts, reads and uploads: the load itself, which callers of one file share. Completes
+    // with none when there is nothing to load, and fails once off the sound thread when the device
+    // has gone meanwhile.
+    Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path, std::shared_ptr<DeviceLink> link);
     // Creates the sound on the sound thread from a whole WAV file in memory.
     std::shared_ptr<OpenAlSound> Upload(std::span<const std::byte> file);
 
@@ -156,8 +173,10 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // Looked up on any thread, written on the sound thread; the lock covers both tables.
     mutable std::mutex soundsLock_;
     std::unordered_map<std::string, std::shared_ptr<OpenAlSound>> Sounds;
-    // The loads under way, one per path, until their end.
-    std::unordered_map<std::string, LoadUnderWay> loadsUnderWay_;
+    // The loads under way, one per file, by SameFileKey, until their end.
+    std::unordered_map<std::string, SharedLoad> loadsUnderWay_;
+    // Cut by the destructor: the loads still off the sound thread then touch nothing of the device.
+    const std::shared_ptr<DeviceLink> link_ = std::make_shared<DeviceLink>(this);
 
     // Sound thread only, as are the rest.
     PlayTimeTable PlayTimes;

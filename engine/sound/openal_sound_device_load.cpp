@@ -3,12 +3,66 @@
 #include "engine/core/file_loader.hpp"
 #include "engine/sound/file_exists.hpp"
 #include "engine/sound/pcm_upload.hpp"
+#include "engine/sound/same_file_key.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
 
+#include <algorithm>
+#include <coroutine>
 #include <exception>
+#include <mutex>
+#include <shared_mutex>
+#include <stdexcept>
+#include <utility>
 
 namespace Core::Sound
 {
+
+namespace
+{
+
+std::exception_ptr DeviceGone(const std::string& path)
+{
+    return std::make_exception_ptr(std::runtime_error("The sound device was destroyed while loading " + path));
+}
+
+// Moves a load onto the device's sound thread while the device lives; once it is gone the load
+// goes on where it is and fails, touching nothing of it.
+class ToSoundThread
+{
+  public:
+    ToSoundThread(std::shared_ptr<DeviceLink> link, const std::string& path) : link_(std::move(link)), path_(path)
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+
+    bool await_suspend(std::coroutine_handle<> continuation)
+    {
+        // Once queued, the load may go on at once and end this awaiter's life: locals only after.
+        const std::shared_ptr<DeviceLink> link = link_;
+        const std::shared_lock pin(link->Lock);
+        if (link->Device == nullptr)
+        {
+            gone_ = true;
+            return false;
+        }
+        EngineTaskAwaiter(link->Device->SoundTask).await_suspend(continuation);
+        return true;
+    }
+
+    void await_resume() const
+    {
+        if (gone_)
+            std::rethrow_exception(DeviceGone(path_));
+    }
+
+  private:
+    std::shared_ptr<DeviceLink> link_;
+    const std::string& path_;
+    bool gone_ = false;
+};
+
+} // namespace
 
 Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string path)
 {
@@ -17,7 +71,7 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     if (path.empty() || !FileExists(path))
         co_return std::make_shared<OpenAlSound>(*this);
 
-    // A second load of the path while one is under way would convert again and delete the file
+    // A second load of the file while one is under way would convert again and delete the file
     // that the first is about to read.
     LoadTurn turn = JoinLoad(path);
     if (turn.Cached)
@@ -32,7 +86,8 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
         co_return shared;
     }
 
-    Async::Task<std::shared_ptr<OpenAlSound>> load = LoadFile(path);
+    const std::shared_ptr<DeviceLink> link = link_;
+    Async::Task<std::shared_ptr<OpenAlSound>> load = LoadFile(path, link);
     std::shared_ptr<OpenAlSound> sound;
     std::exception_ptr fault;
     try
@@ -43,7 +98,11 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     {
         fault = std::current_exception();
     }
-    EndLoad(path, sound);
+
+    // Off the sound thread the device may be gone by now. The waiters go on under the pin as well:
+    // each makes its own empty sound on the device.
+    const std::shared_lock pin(link->Lock);
+    fault = link->Device == nullptr ? DeviceGone(path) : EndLoad(turn.Key, sound, fault);
     if (fault)
     {
         turn.Load.SetException(fault);
@@ -53,16 +112,21 @@ Async::Task<std::shared_ptr<ISound>> OpenALSoundDevice::LoadSound(std::string pa
     co_return sound;
 }
 
-Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::string path)
+Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::string path,
+                                                                      std::shared_ptr<DeviceLink> link)
 {
     // Cached under the caller's path whatever file is read.
     std::string file = path;
+    // Keeps other conversions from deleting or rewriting the converted file until it is read.
+    SoundFormatsProcessor::ConvertedFile converted;
     if (SoundFormatsProcessor::FileExtension(path) != ".wav")
     {
-        Async::Task<std::string> conversion = SoundFormatsProcessor::ProcessUnknownFile(path, true);
-        file = co_await std::move(conversion);
-        if (file.empty())
-            co_return std::make_shared<OpenAlSound>(*this);
+        Async::Task<SoundFormatsProcessor::ConvertedFile> conversion =
+            SoundFormatsProcessor::ProcessUnknownFileAndHold(path, true);
+        converted = co_await std::move(conversion);
+        if (converted.Path.empty())
+            co_return nullptr;
+        file = converted.Path;
     }
 
     // The file's memory is freed when this operation ends, however it ends.
@@ -70,10 +134,11 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
     loader.Path = file;
     Async::Task<std::pair<bool, Core::FileLoader::Block>> read = loader.Load();
     const auto [loaded, memory] = co_await std::move(read);
+    converted.Hold.Release();
     if (!loaded)
-        co_return std::make_shared<OpenAlSound>(*this);
+        co_return nullptr;
 
-    co_await SoundTask;
+    co_await ToSoundThread(std::move(link), path);
     std::shared_ptr<OpenAlSound> sound = Upload(memory->Span());
     // OpenAL has its own copy now.
     loader.Dispose();
@@ -90,26 +155,56 @@ std::shared_ptr<OpenAlSound> OpenALSoundDevice::CachedSound(const std::string& p
 OpenALSoundDevice::LoadTurn OpenALSoundDevice::JoinLoad(const std::string& path)
 {
     LoadTurn turn;
+    turn.Key = SameFileKey(path);
     std::lock_guard guard(soundsLock_);
     if (const auto cached = Sounds.find(path); cached != Sounds.end())
         turn.Cached = cached->second;
-    else if (const auto running = loadsUnderWay_.find(path); running != loadsUnderWay_.end())
-        turn.Load = running->second;
+    else if (const auto running = loadsUnderWay_.find(turn.Key); running != loadsUnderWay_.end())
+    {
+        turn.Load = running->second.Done;
+        std::vector<std::string>& paths = running->second.Paths;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    }
     else
     {
-        loadsUnderWay_.emplace(path, turn.Load);
+        loadsUnderWay_.emplace(turn.Key, SharedLoad{turn.Load, {path}});
         turn.Mine = true;
     }
     return turn;
 }
 
-void OpenALSoundDevice::EndLoad(const std::string& path, const std::shared_ptr<OpenAlSound>& sound)
+std::exception_ptr OpenALSoundDevice::EndLoad(const std::string& key, std::shared_ptr<OpenAlSound>& sound,
+                                              std::exception_ptr fault) noexcept
 {
     std::lock_guard guard(soundsLock_);
-    // No other load of the path can have cached it meanwhile: they all waited for this one.
-    if (sound != nullptr && sound->Buffer != 0)
-        Sounds.emplace(path, sound);
-    loadsUnderWay_.erase(path);
+    // Forgotten whatever fails below: a load left behind would hold every later load of the file.
+    const auto ended = loadsUnderWay_.extract(key);
+    if (fault)
+        return fault;
+    try
+    {
+        if (sound == nullptr)
+            sound = std::make_shared<OpenAlSound>(*this);
+        // No other load of the file can have cached it meanwhile: they all waited for this one.
+        else if (sound->Buffer != 0)
+        {
+            for (const std::string& path : ended.mapped().Paths)
+                Sounds.emplace(path, sound);
+        }
+        return nullptr;
+    }
+    catch (...)
+    {
+        // Uploaded, so this runs on the sound thread; uncached, nothing else would delete the buffer.
+        if (sound != nullptr && sound->Buffer != 0)
+        {
+            std::erase_if(Sounds, [&](const auto& entry) { return entry.second == sound; });
+            const ALuint buffer = sound->Buffer;
+            al_.alDeleteBuffers(1, &buffer);
+        }
+        return std::current_exception();
+    }
 }
 
 std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte> file)

@@ -4,11 +4,10 @@
 
 #include "engine/sound/ffmpeg_runner.hpp"
 #include "engine/sound/file_exists.hpp"
-#include "engine/sound/running_conversions.hpp"
+#include "engine/sound/same_file_key.hpp"
 
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -35,28 +34,7 @@ bool IsSameFile(const std::string& first, const std::string& second)
     return std::filesystem::equivalent(first, second, error) && !error;
 }
 
-// "x.wav", "./x.wav" and the absolute path of either are one file.
-std::string SameFileKey(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
-}
-
-// Completes when the conversion has ended, however it ended.
-Core::Async::Task<void> Ended(Core::Async::CompletionSource<std::string> done)
-{
-    try
-    {
-        co_await done;
-    }
-    catch (...)
-    {
-        // Its own callers see its failure; this one only waits for the file to be free.
-    }
-}
-
-Core::Async::Task<std::string> Convert(std::string path, std::string output, bool mono)
+Core::Async::Task<void> Convert(std::string path, std::string output, bool mono)
 {
     if (FileExists(output))
     {
@@ -72,7 +50,6 @@ Core::Async::Task<std::string> Convert(std::string path, std::string output, boo
 
     Core::Async::Task<void> run = FfmpegRunner::RunConversion(std::move(arguments));
     co_await std::move(run);
-    co_return output;
 }
 
 } // namespace
@@ -91,49 +68,57 @@ std::string ConvertedFilePath(std::string_view path)
     return std::string(withoutExtension) + ".wav";
 }
 
-Core::Async::Task<std::string> ProcessUnknownFile(std::string path, bool mono)
+Core::Async::Task<ConvertedFile> ProcessUnknownFileAndHold(std::string path, bool mono)
 {
     if (!FileExists(path))
-        co_return std::string();
+        co_return ConvertedFile{};
 
-    const std::string output = ConvertedFilePath(path);
+    std::string output = ConvertedFilePath(path);
     const std::string outputKey = SameFileKey(output);
-    const auto mine = std::make_shared<RunningConversions::Conversion>(path, mono);
+    const std::string inputKey = SameFileKey(path);
     RunningConversions& running = RunningConversions::Shared();
-    while (const std::shared_ptr<const RunningConversions::Conversion> other = running.Claim(outputKey, mine))
+    RunningConversions::Turn turn = running.Claim(outputKey, inputKey, mono);
+    while (turn.Busy)
     {
-        Core::Async::CompletionSource<std::string> done = other->Done;
-        if (other->Input == path && other->Mono == mono)
-        {
-            std::string shared = co_await done;
-            co_return shared;
-        }
-        // Another input or channel count writes the same file: after it, this one converts anew.
-        Core::Async::Task<void> ended = Ended(std::move(done));
-        co_await std::move(ended);
+        // Another input or channel count writes the file, or its callers have yet to read it: after
+        // them, this one converts anew.
+        const Core::Async::CompletionSource<> released = turn.Busy->Released;
+        co_await released;
+        turn = running.Claim(outputKey, inputKey, mono);
     }
 
-    Core::Async::Task<std::string> conversion = Convert(path, output, mono);
-    std::string written;
+    Core::Async::CompletionSource<> ended = turn.Held.Of().Ended;
+    if (!turn.Runs)
+    {
+        co_await ended;
+        co_return ConvertedFile{std::move(output), std::move(turn.Held)};
+    }
+
+    Core::Async::Task<void> conversion = Convert(path, output, mono);
     std::exception_ptr fault;
     try
     {
-        written = co_await std::move(conversion);
+        co_await std::move(conversion);
     }
     catch (...)
     {
         fault = std::current_exception();
     }
-    // Released before the waiters go on, so that one of them that converts another input into this
-    // file finds it free.
-    running.Release(outputKey);
+    // The callers that share the run go on here, each holding the file until it lets go.
     if (fault)
     {
-        mine->Done.SetException(fault);
+        ended.SetException(fault);
         std::rethrow_exception(fault);
     }
-    mine->Done.SetResult(written);
-    co_return written;
+    ended.SetResult();
+    co_return ConvertedFile{std::move(output), std::move(turn.Held)};
+}
+
+Core::Async::Task<std::string> ProcessUnknownFile(std::string path, bool mono)
+{
+    Core::Async::Task<ConvertedFile> conversion = ProcessUnknownFileAndHold(std::move(path), mono);
+    const ConvertedFile converted = co_await std::move(conversion);
+    co_return converted.Path;
 }
 
 } // namespace Core::Sound::SoundFormatsProcessor

@@ -2,25 +2,25 @@
 #include "engine/core/async/thread_id.hpp"
 #include "engine/core/file_loader.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
+#include "tests/sound/ends_soon.hpp"
 #include "tests/sound/held_fifo.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 using Core::Async::SyncWait;
 using Core::Async::Task;
 using Core::Sound::SoundFormatsProcessor::ProcessUnknownFile;
+using SoundTests::EndsSoon;
 using SoundTests::HeldFifo;
 namespace fs = std::filesystem;
 
@@ -43,15 +43,6 @@ void ExpectOneSecondPcm16(const std::string& path, int channels)
     EXPECT_EQ(wav.Info.Format.BitsPerSample, 16);
     EXPECT_EQ(wav.Info.Format.SampleRate, 44100u);
     EXPECT_NEAR(wav.Seconds(), 1.0, 0.05);
-}
-
-// Waits for the task to end, giving up after thirty seconds: a guard against a hang, not a speed goal.
-template <typename T> bool EndsSoon(const Task<T>& task)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!task.IsCompleted() && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::yield();
-    return task.IsCompleted();
 }
 
 } // namespace
@@ -171,6 +162,26 @@ TEST_F(FfmpegConversion, OverlappingCallsForOneFileShareOneRunAndItsWholeOutput)
     input.FeedAndClose("tone.ogg");
     EXPECT_EQ(SyncWait(std::move(first)), "held.wav");
     EXPECT_EQ(SyncWait(std::move(second)), "held.wav");
+    ExpectOneSecondPcm16("held.wav", 1);
+}
+
+TEST_F(FfmpegConversion, OtherSpellingsOfTheInputShareTheRunningConversion)
+{
+    MakeTone("tone.ogg");
+    fs::create_directory("sub");
+    const std::string absolute = (fs::current_path() / "held.ogg").string();
+    HeldFifo input("held.ogg");
+    Task<std::string> first = ProcessUnknownFile("held.ogg", true);
+    Task<std::string> dotted = ProcessUnknownFile("./sub/../held.ogg", true);
+    Task<std::string> whole = ProcessUnknownFile(absolute, true);
+
+    input.FeedAndClose("tone.ogg");
+    EXPECT_EQ(SyncWait(std::move(first)), "held.wav");
+    // A call that shares the run ends with it; a run of its own would wait for a pipe nobody writes.
+    ASSERT_TRUE(dotted.IsCompleted());
+    ASSERT_TRUE(whole.IsCompleted());
+    EXPECT_EQ(SyncWait(std::move(dotted)), "./sub/../held.wav") << "each caller gets the output as it named it";
+    EXPECT_EQ(SyncWait(std::move(whole)), (fs::current_path() / "held.wav").string());
     ExpectOneSecondPcm16("held.wav", 1);
 }
 

@@ -1,4 +1,6 @@
 #include "tests/sound/device_fixture.hpp"
+#include "tests/sound/ends_soon.hpp"
+#include "tests/sound/failing_allocation.hpp"
 #include "tests/sound/held_fifo.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/sound_thread.hpp"
@@ -17,13 +19,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 using namespace Core::Sound;
 using Core::Async::SyncWait;
+using SoundTests::EndsSoon;
 using SoundTests::OnSoundThread;
 using SoundTests::Tone;
 using SoundTests::ToneWav;
@@ -98,6 +103,14 @@ class LoadingSounds : public SoundTests::DeviceTest
         catch (const std::overflow_error&)
         {
             outcome = "overflow";
+        }
+        catch (const std::bad_alloc&)
+        {
+            outcome = "out of memory";
+        }
+        catch (const std::runtime_error& error)
+        {
+            outcome = std::string("failed: ") + error.what();
         }
         co_return outcome;
     }
@@ -419,4 +432,89 @@ TEST_F(LoadingSounds, ALoadAfterTheConversionEndedSharesItsFailureAndALaterLoadT
     ASSERT_NE(retried->Buffer, 0u);
     EXPECT_EQ(retried->Duration, 5'000'000);
     EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{retried->Buffer});
+}
+
+TEST_F(LoadingSounds, TwoSpellingsOfOneFileAreOneLoadCachedUnderBoth)
+{
+    const std::string tone = folder.PathOf("tone.ogg");
+    const std::string held = folder.PathOf("held.ogg");
+    const std::string dotted = (folder.Path() / "." / "held.ogg").string();
+    MakeTone(tone);
+    SoundTests::HeldFifo input(held);
+    Core::Async::Task<std::shared_ptr<ISound>> first = device.LoadSound(held);
+    Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(dotted);
+    input.FeedAndClose(tone);
+
+    const auto sound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(first)));
+    ASSERT_NE(sound->Buffer, 0u) << "another conversion removed the file before the load read it";
+    // A load of its own would wait for a pipe that nobody writes any more.
+    ASSERT_TRUE(second.IsCompleted()) << "the other spelling did not share the load";
+    EXPECT_EQ(SyncWait(std::move(second)), sound);
+    EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{sound->Buffer});
+    for (const std::string& path : {held, dotted})
+    {
+        Core::Async::Task<std::shared_ptr<ISound>> again = device.LoadSound(path);
+        ASSERT_TRUE(again.IsCompleted()) << path;
+        EXPECT_EQ(SyncWait(std::move(again)), sound);
+    }
+}
+
+TEST_F(LoadingSounds, AnotherInputIntoTheSameFileConvertsOnlyOnceTheFirstLoadHasReadIt)
+{
+    const std::string tone = folder.PathOf("tone.ogg");
+    const std::string ogg = folder.PathOf("x.ogg");
+    // WAV data under another name: ffmpeg goes by the content.
+    const std::string mp3 = WriteTone(folder.PathOf("x.mp3"), Tone{.Seconds = 0.5}).string();
+    MakeTone(tone);
+    SoundTests::HeldFifo input(ogg);
+    Core::Async::Task<std::shared_ptr<ISound>> fromOgg = device.LoadSound(ogg);
+    Core::Async::Task<std::shared_ptr<ISound>> fromMp3 = device.LoadSound(mp3);
+    EXPECT_FALSE(fromMp3.IsCompleted());
+    input.FeedAndClose(tone);
+
+    const auto oggSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromOgg)));
+    const auto mp3Sound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromMp3)));
+    ASSERT_NE(oggSound->Buffer, 0u) << "the other conversion removed x.wav before this load read it";
+    ASSERT_NE(mp3Sound->Buffer, 0u);
+    EXPECT_NEAR(static_cast<double>(oggSound->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_EQ(mp3Sound->Duration, 5'000'000);
+    EXPECT_EQ(BuffersInUse().size(), 2u);
+}
+
+TEST_F(LoadingSounds, ALoadThatOutlivesItsDeviceEndsWithAnError)
+{
+    const std::string tone = folder.PathOf("tone.ogg");
+    const std::string held = folder.PathOf("held.ogg");
+    MakeTone(tone);
+    SoundTests::HeldFifo input(held);
+    Core::Async::Task<std::shared_ptr<ISound>> load = device.LoadSound(held);
+    device_.reset();
+    input.FeedAndClose(tone);
+
+    ASSERT_TRUE(EndsSoon(load));
+    EXPECT_EQ(FailureOf(std::move(load)), "failed: The sound device was destroyed while loading " + held);
+}
+
+TEST_F(LoadingSounds, AFailureToCacheTheSoundEndsEveryCallerAndTheNextLoadTriesAgain)
+{
+    // A path of a length of its own: its copy into the cache is the allocation made to fail.
+    const fs::path nested = folder.Path() / std::string(150, 'n');
+    fs::create_directory(nested);
+    const std::string path = WriteTone(nested / "tone.wav", Tone{}).string();
+    const std::thread::id soundThread = OnSoundThread(device, [] { return std::this_thread::get_id(); });
+
+    SoundTests::HeldSoundThread held(device);
+    Core::Async::Task<std::shared_ptr<ISound>> first = device.LoadSound(path);
+    Core::Async::Task<std::shared_ptr<ISound>> second = device.LoadSound(path);
+    SoundTests::FailNextAllocation(soundThread, path.size() + 1);
+    held.Release();
+
+    EXPECT_EQ(FailureOf(std::move(first)), "out of memory");
+    ASSERT_TRUE(second.IsCompleted()) << "the caller that shared the load was left waiting";
+    EXPECT_EQ(FailureOf(std::move(second)), "out of memory");
+    EXPECT_TRUE(BuffersInUse().empty());
+
+    Core::Async::Task<std::shared_ptr<ISound>> later = device.LoadSound(path);
+    ASSERT_TRUE(EndsSoon(later)) << "the ended load was never forgotten";
+    EXPECT_NE(std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(later)))->Buffer, 0u);
 }
