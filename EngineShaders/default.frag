@@ -2,6 +2,7 @@
 
 in vec3 vWorldPosition;
 in vec2 vTexCoord;
+in float vLit;
 
 uniform mat4 u_view;
 uniform mat4 projection;
@@ -105,5 +106,6 @@ void main()
 
     // The world's up axis is Z: faces looking up catch the sky, faces looking down the ground.
     vec3 ambient = mix(GroundAmbient, SkyAmbient, n.z * 0.5 + 0.5);
-    fragColor = vec4(albedo.rgb * (ambient + SunColor * diffuse), albedo.a);
+    vec3 lighting = mix(vec3(1.0), ambient + SunColor * diffuse, vLit);
+    fragColor = vec4(albedo.rgb * lighting, albedo.a);
 }
