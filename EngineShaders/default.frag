@@ -2,10 +2,9 @@
 
 in vec3 vWorldPosition;
 in vec2 vTexCoord;
+in vec3 vTowardEye;
 in float vLit;
 
-uniform mat4 u_view;
-uniform mat4 projection;
 // The light's view-projection; its depth row also tells where the light is.
 uniform mat4 light;
 uniform int shadowsEnabled;
@@ -32,23 +31,6 @@ vec3 DirectionToLight()
     return length2 > 1e-12 ? -depthGradient * inversesqrt(length2) : FallbackToLight;
 }
 
-// Where the viewing ray through this fragment comes from. The window's x, y and depth change
-// across world space with gradients (here scaled by w * w, which keeps their directions): the ray
-// keeps x and y, so it runs along the cross product of their gradients, and the eye lies where
-// depth falls. In a perspective view this points at the eye, in an orthographic one it is the
-// view axis turned back; mirrored views and any projection give the right side too.
-vec3 TowardEye()
-{
-    mat4 toClip = projection * u_view;
-    vec4 clip = toClip * vec4(vWorldPosition, 1.0);
-    mat4 rows = transpose(toClip);
-    vec3 alongX = rows[0].xyz * clip.w - rows[3].xyz * clip.x;
-    vec3 alongY = rows[1].xyz * clip.w - rows[3].xyz * clip.y;
-    vec3 alongDepth = rows[2].xyz * clip.w - rows[3].xyz * clip.z;
-    vec3 ray = cross(alongX, alongY);
-    return dot(ray, alongDepth) > 0.0 ? -ray : ray;
-}
-
 // Batches bake a mesh's placement into its positions but not into its normals, and the placements
 // the engine builds are mirror images, so vertex normals can point the wrong way. The surface's
 // own normal comes from the baked positions instead, turned to the side the eye is on: a visible
@@ -56,7 +38,7 @@ vec3 TowardEye()
 vec3 SurfaceNormal()
 {
     vec3 n = normalize(cross(dFdx(vWorldPosition), dFdy(vWorldPosition)));
-    return dot(n, TowardEye()) < 0.0 ? -n : n;
+    return dot(n, vTowardEye) < 0.0 ? -n : n;
 }
 
 // Fraction of light reaching the point: 3 x 3 percentage-closer filtering with bilinear weights,
