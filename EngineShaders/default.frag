@@ -34,10 +34,15 @@ vec3 DirectionToLight()
 // Batches bake a mesh's placement into its positions but not into its normals, and the placements
 // the engine builds are mirror images, so vertex normals can point the wrong way. The surface's
 // own normal comes from the baked positions instead, turned to the side the eye is on: a visible
-// face is seen from its front.
+// face is seen from its front. Where neighbouring pixels give no usable derivative (a face seen
+// edge-on, or positions too far out to differ between pixels), the face is taken as facing the eye.
 vec3 SurfaceNormal()
 {
-    vec3 n = normalize(cross(dFdx(vWorldPosition), dFdy(vWorldPosition)));
+    vec3 across = cross(dFdx(vWorldPosition), dFdy(vWorldPosition));
+    float length2 = dot(across, across);
+    if (length2 == 0.0)
+        return normalize(vTowardEye);
+    vec3 n = across * inversesqrt(length2);
     return dot(n, vTowardEye) < 0.0 ? -n : n;
 }
 

@@ -379,6 +379,30 @@ TEST_F(EngineShaderTest, PaintedSkyAroundTheEyeKeepsItsColoursWhileTheGroundBesi
     }
 }
 
+// A float step 10^6 away from the origin is 1/16, more than the ground moves from one pixel to the
+// next here: neighbouring pixels often share a position and the ground has no derivative there.
+// Those pixels must be lit like the others, not left without a normal.
+TEST_F(EngineShaderTest, GroundFarFromTheOriginIsLitEvenWhereNeighbouringPixelsShareAPosition)
+{
+    auto shader = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
+    const glm::vec3 far(1.0e6f, 1.0e6f, 0.0f), up(0, 0, 1);
+    Scene scene;
+    scene.AddSquare(far, up, 4.0f);
+    auto batch = scene.Batched(Subject, glm::mat4(1.0f));
+    const glm::mat4 view = glm::lookAtRH(far + 10.0f * up, far, glm::vec3(0, 1, 0));
+    const glm::mat4 projection = glm::orthoRH_ZO(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 100.0f);
+    const glm::mat4 fromAbove = LightMatrix(up);
+
+    auto target =
+        DrawLitThrough(shader, *batch, glm::mat4(1.0f), view, projection, {64, 64}, &fromAbove, false);
+    std::vector<int> brightness;
+    for (const Rgba& pixel : ReadColour(*target))
+        brightness.push_back(Brightness(pixel));
+    const auto [darkest, brightest] = std::minmax_element(brightness.begin(), brightness.end());
+    EXPECT_GT(*darkest, 600) << "white ground in full light from above, pixel " << darkest - brightness.begin();
+    EXPECT_LE(*brightest - *darkest, 6);
+}
+
 TEST_F(EngineShaderTest, OccluderShadowsTheGroundOnlyWhenShadowsAreOn)
 {
     auto lit = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
