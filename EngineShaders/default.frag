@@ -46,6 +46,21 @@ vec3 SurfaceNormal()
     return dot(n, vTowardEye) < 0.0 ? -n : n;
 }
 
+// Weights of a 2 x 2 quarter in the order a gather returns its texels: (left, upper),
+// (right, upper), (right, lower), (left, lower), the lower row being the one nearer t = 0.
+// `column` weighs left and right, `row` lower and upper.
+vec4 QuarterWeights(vec2 column, vec2 row)
+{
+    return vec4(column.x * row.y, column.y * row.y, column.y * row.x, column.x * row.x);
+}
+
+// 1 for each texel of the 2 x 2 quarter whose shared corner is `corner` that the light reaches at
+// `depth`; outside the map the border's depth 1 counts as lit.
+vec4 Passes(float depth, vec2 corner)
+{
+    return vec4(lessThanEqual(vec4(depth), textureGather(shadowMap, corner, 0)));
+}
+
 // Fraction of light reaching the point: 3 x 3 percentage-closer filtering with bilinear weights,
 // done here because the depth texture has no compare mode.
 float Sunlit(vec3 n, vec3 toLight)
@@ -61,23 +76,21 @@ float Sunlit(vec3 n, vec3 toLight)
     float slope = 1.0 - clamp(dot(n, toLight), 0.0, 1.0);
     float biased = depth - (0.0003 + 0.0015 * slope);
 
-    ivec2 size = textureSize(shadowMap, 0);
-    vec2 texel = uv * vec2(size) - 0.5;
+    vec2 size = vec2(textureSize(shadowMap, 0));
+    vec2 texel = uv * size - 0.5;
     vec2 cell = floor(texel);
     vec2 f = texel - cell;
-    // Nine bilinear taps one texel apart cover a 4 x 4 block with these weights per axis.
-    vec4 wx = vec4(1.0 - f.x, 1.0, 1.0, f.x);
-    vec4 wy = vec4(1.0 - f.y, 1.0, 1.0, f.y);
+    // Nine bilinear taps one texel apart cover a 4 x 4 block with these weights per axis, gathered
+    // as four 2 x 2 quarters.
+    vec2 left = vec2(1.0 - f.x, 1.0), right = vec2(1.0, f.x);
+    vec2 low = vec2(1.0 - f.y, 1.0), high = vec2(1.0, f.y);
+    vec2 corner = cell / size;
+    vec2 step = 2.0 / size;
     float lit = 0.0;
-    for (int y = 0; y < 4; ++y)
-    {
-        for (int x = 0; x < 4; ++x)
-        {
-            ivec2 at = clamp(ivec2(cell) + ivec2(x - 1, y - 1), ivec2(0), size - 1);
-            float stored = texelFetch(shadowMap, at, 0).r;
-            lit += wx[x] * wy[y] * (biased <= stored ? 1.0 : 0.0);
-        }
-    }
+    lit += dot(QuarterWeights(left, low), Passes(biased, corner));
+    lit += dot(QuarterWeights(right, low), Passes(biased, corner + vec2(step.x, 0.0)));
+    lit += dot(QuarterWeights(left, high), Passes(biased, corner + vec2(0.0, step.y)));
+    lit += dot(QuarterWeights(right, high), Passes(biased, corner + step));
     return lit / 9.0;
 }
 
