@@ -2,9 +2,9 @@
 
 in vec3 vWorldPosition;
 in vec2 vTexCoord;
+in vec3 vTowardEye;
+in float vLit;
 
-uniform mat4 u_view;
-uniform mat4 projection;
 // The light's view-projection; its depth row also tells where the light is.
 uniform mat4 light;
 uniform int shadowsEnabled;
@@ -31,31 +31,34 @@ vec3 DirectionToLight()
     return length2 > 1e-12 ? -depthGradient * inversesqrt(length2) : FallbackToLight;
 }
 
-// Where the viewing ray through this fragment comes from. The window's x, y and depth change
-// across world space with gradients (here scaled by w * w, which keeps their directions): the ray
-// keeps x and y, so it runs along the cross product of their gradients, and the eye lies where
-// depth falls. In a perspective view this points at the eye, in an orthographic one it is the
-// view axis turned back; mirrored views and any projection give the right side too.
-vec3 TowardEye()
-{
-    mat4 toClip = projection * u_view;
-    vec4 clip = toClip * vec4(vWorldPosition, 1.0);
-    mat4 rows = transpose(toClip);
-    vec3 alongX = rows[0].xyz * clip.w - rows[3].xyz * clip.x;
-    vec3 alongY = rows[1].xyz * clip.w - rows[3].xyz * clip.y;
-    vec3 alongDepth = rows[2].xyz * clip.w - rows[3].xyz * clip.z;
-    vec3 ray = cross(alongX, alongY);
-    return dot(ray, alongDepth) > 0.0 ? -ray : ray;
-}
-
 // Batches bake a mesh's placement into its positions but not into its normals, and the placements
 // the engine builds are mirror images, so vertex normals can point the wrong way. The surface's
 // own normal comes from the baked positions instead, turned to the side the eye is on: a visible
-// face is seen from its front.
+// face is seen from its front. Where neighbouring pixels give no usable derivative (a face seen
+// edge-on, or positions too far out to differ between pixels), the face is taken as facing the eye.
 vec3 SurfaceNormal()
 {
-    vec3 n = normalize(cross(dFdx(vWorldPosition), dFdy(vWorldPosition)));
-    return dot(n, TowardEye()) < 0.0 ? -n : n;
+    vec3 across = cross(dFdx(vWorldPosition), dFdy(vWorldPosition));
+    float length2 = dot(across, across);
+    if (length2 == 0.0)
+        return normalize(vTowardEye);
+    vec3 n = across * inversesqrt(length2);
+    return dot(n, vTowardEye) < 0.0 ? -n : n;
+}
+
+// Weights of a 2 x 2 quarter in the order a gather returns its texels: (left, upper),
+// (right, upper), (right, lower), (left, lower), the lower row being the one nearer t = 0.
+// `column` weighs left and right, `row` lower and upper.
+vec4 QuarterWeights(vec2 column, vec2 row)
+{
+    return vec4(column.x * row.y, column.y * row.y, column.y * row.x, column.x * row.x);
+}
+
+// 1 for each texel of the 2 x 2 quarter whose shared corner is `corner` that the light reaches at
+// `depth`; outside the map the border's depth 1 counts as lit.
+vec4 Passes(float depth, vec2 corner)
+{
+    return vec4(lessThanEqual(vec4(depth), textureGather(shadowMap, corner, 0)));
 }
 
 // Fraction of light reaching the point: 3 x 3 percentage-closer filtering with bilinear weights,
@@ -73,23 +76,21 @@ float Sunlit(vec3 n, vec3 toLight)
     float slope = 1.0 - clamp(dot(n, toLight), 0.0, 1.0);
     float biased = depth - (0.0003 + 0.0015 * slope);
 
-    ivec2 size = textureSize(shadowMap, 0);
-    vec2 texel = uv * vec2(size) - 0.5;
+    vec2 size = vec2(textureSize(shadowMap, 0));
+    vec2 texel = uv * size - 0.5;
     vec2 cell = floor(texel);
     vec2 f = texel - cell;
-    // Nine bilinear taps one texel apart cover a 4 x 4 block with these weights per axis.
-    vec4 wx = vec4(1.0 - f.x, 1.0, 1.0, f.x);
-    vec4 wy = vec4(1.0 - f.y, 1.0, 1.0, f.y);
+    // Nine bilinear taps one texel apart cover a 4 x 4 block with these weights per axis, gathered
+    // as four 2 x 2 quarters.
+    vec2 left = vec2(1.0 - f.x, 1.0), right = vec2(1.0, f.x);
+    vec2 low = vec2(1.0 - f.y, 1.0), high = vec2(1.0, f.y);
+    vec2 corner = cell / size;
+    vec2 step = 2.0 / size;
     float lit = 0.0;
-    for (int y = 0; y < 4; ++y)
-    {
-        for (int x = 0; x < 4; ++x)
-        {
-            ivec2 at = clamp(ivec2(cell) + ivec2(x - 1, y - 1), ivec2(0), size - 1);
-            float stored = texelFetch(shadowMap, at, 0).r;
-            lit += wx[x] * wy[y] * (biased <= stored ? 1.0 : 0.0);
-        }
-    }
+    lit += dot(QuarterWeights(left, low), Passes(biased, corner));
+    lit += dot(QuarterWeights(right, low), Passes(biased, corner + vec2(step.x, 0.0)));
+    lit += dot(QuarterWeights(left, high), Passes(biased, corner + vec2(0.0, step.y)));
+    lit += dot(QuarterWeights(right, high), Passes(biased, corner + step));
     return lit / 9.0;
 }
 
@@ -105,5 +106,6 @@ void main()
 
     // The world's up axis is Z: faces looking up catch the sky, faces looking down the ground.
     vec3 ambient = mix(GroundAmbient, SkyAmbient, n.z * 0.5 + 0.5);
-    fragColor = vec4(albedo.rgb * (ambient + SunColor * diffuse), albedo.a);
+    vec3 lighting = mix(vec3(1.0), ambient + SunColor * diffuse, vLit);
+    fragColor = vec4(albedo.rgb * lighting, albedo.a);
 }

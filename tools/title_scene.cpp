@@ -55,8 +55,8 @@ MeshData SkyMesh(const Region& region)
                 const float elevation = (SkyLowest + t * (SkyHighest - SkyLowest)) * Degree;
                 const vec3 direction(std::cos(elevation) * std::sin(azimuth),
                                      std::cos(elevation) * std::cos(azimuth), std::sin(elevation));
-                // Lit like open ground, so the sky keeps its painted colours.
-                return GridVertex{Camera + direction * SkyRadius, vec3(0.0f, 0.0f, 1.0f), region.Uv(s, t)};
+                // No normal: the light does not reach the sky, which keeps its painted colours.
+                return GridVertex{Camera + direction * SkyRadius, vec3(0.0f), region.Uv(s, t)};
             });
     return mesh;
 }

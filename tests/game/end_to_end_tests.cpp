@@ -47,6 +47,9 @@ TEST(GameEndToEnd, TitleWithMusicThenSpaceStartsAGameThatMovesAndTheWindowCloses
     ASSERT_GT(title.Width, 0);
     EXPECT_LT(LargestColourShare(title, TitleScene), 0.5)
         << "a river scene under the texts; " << Saved(title, "title_scene");
+    const auto sky = MeanColour(title, TitleSky);
+    EXPECT_GT(sky[2], 180.0) << "a painted daylight sky above the hills; " << Saved(title, "title_sky");
+    EXPECT_GT(sky[2], sky[0] + 40.0) << Saved(title, "title_sky");
     // Let the title music play for a while.
     std::this_thread::sleep_for(3s);
 

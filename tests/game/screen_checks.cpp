@@ -73,6 +73,24 @@ double LargestColourShare(const Screenshot& shot, const Box& box)
     return total == 0 ? 1.0 : static_cast<double>(largest) / total;
 }
 
+std::array<double, 3> MeanColour(const Screenshot& shot, const Box& box)
+{
+    std::array<double, 3> sum{};
+    int total = 0;
+    for (int y = std::max(box.Top, 0); y < std::min(box.Bottom, shot.Height); ++y)
+    {
+        for (int x = std::max(box.Left, 0); x < std::min(box.Right, shot.Width); ++x)
+        {
+            for (int channel = 0; channel < 3; ++channel)
+                sum[channel] += shot.At(x, y)[channel];
+            ++total;
+        }
+    }
+    for (double& channel : sum)
+        channel /= std::max(total, 1);
+    return sum;
+}
+
 double IconMatch(const Screenshot& shot, const std::filesystem::path& icon, int left, int top)
 {
     int width = 0, height = 0, channels = 0;

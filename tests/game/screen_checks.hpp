@@ -2,6 +2,7 @@
 
 #include "x_connection.hpp"
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -34,6 +35,8 @@ inline constexpr int ScoreRedAtLeast = 600;
 
 // The scene below the title's texts and above its bottom line.
 inline constexpr Box TitleScene{0, 250, 800, 440};
+// Sky above the title's hills, left of its texts.
+inline constexpr Box TitleSky{0, 0, 270, 200};
 // The game's scene between the legend, the score and the controls.
 inline constexpr Box GameScene{0, 330, 800, 530};
 // The legend's icons have their top-left corners at (0.05, 0.05) and (0.05, 0.15) of the canvas.
@@ -49,6 +52,9 @@ bool ShowsScore(const Screenshot& shot);
 // How much of the picture below the texts shows a scene: the share of pixels in its most common
 // colour is small when something is drawn there, and 1 for an empty screen.
 double LargestColourShare(const Screenshot& shot, const Box& box);
+
+// The mean red, green and blue of the pixels in the box.
+std::array<double, 3> MeanColour(const Screenshot& shot, const Box& box);
 
 // The share of the icon's opaque pixels that the picture shows within a small tolerance, with the
 // icon's top-left corner at (left, top). Throws when the image cannot be read.

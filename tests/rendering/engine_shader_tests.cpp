@@ -99,6 +99,19 @@ struct Scene
         Meshes.push_back(std::make_shared<Mesh>(Vertices.back(), Indices.back()));
     }
 
+    // A square as above that shows one texel of the texture, at `texCoord`. A backdrop carries no
+    // normal, as a painted sky the light does not reach.
+    void AddPainted(glm::vec3 centre, glm::vec3 normal, float half, glm::vec2 texCoord, bool backdrop)
+    {
+        AddSquare(centre, normal, half);
+        for (Vertex& vertex : Vertices.back())
+        {
+            vertex.TexCoord = texCoord;
+            if (backdrop)
+                vertex.Normal = glm::vec3(0.0f);
+        }
+    }
+
     std::shared_ptr<Batch> Batched(Core::Rendering::Renderer& renderer, const glm::mat4& meshPlacement)
     {
         auto batch = std::make_shared<Batch>();
@@ -159,7 +172,8 @@ class EngineShaderTest : public TestSupport::GpuTest
                                                 const glm::mat4& model, const glm::mat4& view,
                                                 const glm::mat4& projection, glm::ivec2 size,
                                                 const glm::mat4* light, bool shadows,
-                                                OpenGlTexture* shadowMap = nullptr)
+                                                OpenGlTexture* shadowMap = nullptr,
+                                                OpenGlTexture* texture = nullptr)
     {
         auto target = ColourTarget(size.x, size.y, true);
         Clear(*target);
@@ -172,7 +186,7 @@ class EngineShaderTest : public TestSupport::GpuTest
         }
         Gl().BindVertexArray(batch.Vao);
         Subject.Shader(shader);
-        WhiteTexture->Bind(Subject, GL_TEXTURE1, "uv1");
+        (texture != nullptr ? *texture : *WhiteTexture).Bind(Subject, GL_TEXTURE1, "uv1");
         ShaderUniformProvider::TryPass(shadows, "shadowsEnabled");
         if (light != nullptr)
             ShaderUniformProvider::TryPass(*light, "light");
@@ -320,6 +334,73 @@ TEST_F(EngineShaderTest, UnevenGroundSeenAtASlantIsLitEvenlyFromAbove)
         EXPECT_GE(*darkest, median - 20) << "pixel " << darkest - ground.begin();
         EXPECT_LE(*brightest, median + 20) << "pixel " << brightest - ground.begin();
     }
+}
+
+// The title's sky is a dome around the eye in the same batch and texture as the ground. Its faces
+// carry no normals: it shows its painted colours whatever the light, while the ground next to it is
+// lit as any ground.
+TEST_F(EngineShaderTest, PaintedSkyAroundTheEyeKeepsItsColoursWhileTheGroundBesideItIsLit)
+{
+    auto shader = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
+    const Rgba skyBlue{70, 130, 220, 255}, grass{90, 170, 60, 255};
+    const std::array<Rgba, 2> texels{skyBlue, grass};
+    OpenGlTexture texture(Subject, glm::vec2(2, 1), std::as_bytes(std::span(texels)), GL_RGBA, GL_RGBA8);
+    const glm::vec2 sky(0.25f, 0.5f), ground(0.75f, 0.5f);
+
+    // The eye 1 above the ground, in a box of sky 20 away on every side and above.
+    const glm::vec3 eye(0, 0, 1);
+    Scene scene;
+    for (const glm::vec3 outward : {glm::vec3(0, 1, 0), glm::vec3(0, -1, 0), glm::vec3(1, 0, 0),
+                                    glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1)})
+        scene.AddPainted(eye + 20.0f * outward, -outward, 20.0f, sky, true);
+    scene.AddPainted({0, 0, 0}, {0, 0, 1}, 20.0f, ground, false);
+    auto batch = scene.Batched(Subject, glm::mat4(1.0f));
+
+    // Looking ahead and a little up, as the title camera does: sky above, ground below.
+    const glm::mat4 view = glm::lookAtRH(eye, eye + glm::vec3(0, 1, 0.2f), glm::vec3(0, 0, 1));
+    const glm::mat4 projection = glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+    const glm::mat4 overhead = LightMatrix({-0.4f, -0.1f, 1.0f}), low = LightMatrix({1.0f, 0.0f, 0.15f});
+    Rgba groundUnder[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "light overhead" : "light low");
+        auto target = DrawLitThrough(shader, *batch, glm::mat4(1.0f), view, projection, {64, 64},
+                                     i == 0 ? &overhead : &low, false, nullptr, &texture);
+        const Rgba skyPixel = PixelAt(*target, 32, 56);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(skyPixel[channel], skyBlue[channel], 2) << channel;
+        groundUnder[i] = PixelAt(*target, 32, 6);
+    }
+    // In sunlight from above the ground shows nearly its own colour; in low light far less.
+    for (int channel = 0; channel < 3; ++channel)
+    {
+        EXPECT_GT(groundUnder[0][channel], grass[channel] * 0.85) << channel;
+        EXPECT_LT(groundUnder[1][channel], grass[channel] * 0.6) << channel;
+    }
+}
+
+// A float step 10^6 away from the origin is 1/16, more than the ground moves from one pixel to the
+// next here: neighbouring pixels often share a position and the ground has no derivative there.
+// Those pixels must be lit like the others, not left without a normal.
+TEST_F(EngineShaderTest, GroundFarFromTheOriginIsLitEvenWhereNeighbouringPixelsShareAPosition)
+{
+    auto shader = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
+    const glm::vec3 far(1.0e6f, 1.0e6f, 0.0f), up(0, 0, 1);
+    Scene scene;
+    scene.AddSquare(far, up, 4.0f);
+    auto batch = scene.Batched(Subject, glm::mat4(1.0f));
+    const glm::mat4 view = glm::lookAtRH(far + 10.0f * up, far, glm::vec3(0, 1, 0));
+    const glm::mat4 projection = glm::orthoRH_ZO(-1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 100.0f);
+    const glm::mat4 fromAbove = LightMatrix(up);
+
+    auto target =
+        DrawLitThrough(shader, *batch, glm::mat4(1.0f), view, projection, {64, 64}, &fromAbove, false);
+    std::vector<int> brightness;
+    for (const Rgba& pixel : ReadColour(*target))
+        brightness.push_back(Brightness(pixel));
+    const auto [darkest, brightest] = std::minmax_element(brightness.begin(), brightness.end());
+    EXPECT_GT(*darkest, 600) << "white ground in full light from above, pixel " << darkest - brightness.begin();
+    EXPECT_LE(*brightest - *darkest, 6);
 }
 
 TEST_F(EngineShaderTest, OccluderShadowsTheGroundOnlyWhenShadowsAreOn)

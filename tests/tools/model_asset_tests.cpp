@@ -20,10 +20,12 @@ struct ModelCase
 {
     const char* Model;
     const char* Texture;
+    // Holds a backdrop the light does not reach (the title's sky), marked by zero normals.
+    bool HasBackdrop = false;
 };
 
 const ModelCase Models[] = {
-    {"Intro/m_intro_env.fbx", "Intro/t_enviroment.png"},
+    {"Intro/m_intro_env.fbx", "Intro/t_enviroment.png", true},
     {"Intro/m_intro_spruce.fbx", "Intro/t_spruce.png"},
     {"Intro/m_intro_river.fbx", "Intro/t_river.png"},
     {"m_map.fbx", "Ground.png"},
@@ -52,7 +54,12 @@ TEST_P(EveryModel, ImportsWithTrianglesNormalsAndTextureCoordinatesInsideTheText
         ASSERT_EQ(mesh.Normals.size(), mesh.Positions.size());
         ASSERT_EQ(mesh.TexCoords.size(), mesh.Positions.size());
         for (const vec3& normal : mesh.Normals)
-            ASSERT_NEAR(glm::length(normal), 1.0f, 1e-3f);
+        {
+            if (!GetParam().HasBackdrop || normal != vec3(0.0f))
+            {
+                ASSERT_NEAR(glm::length(normal), 1.0f, 1e-3f);
+            }
+        }
         // Clamped to a white border and sampled nearest: no coordinate may reach past the outer
         // texels' centres.
         const float insetU = 0.5f / static_cast<float>(texture.Width) - 1e-5f;
@@ -83,9 +90,8 @@ TEST_P(EveryModel, TrianglesFaceTheWayTheirNormalsPoint)
             if (glm::length(face) < 1e-9f)
                 continue; // a degenerate sliver (the pole of a stone) shows nothing
             const vec3 normals = mesh.Normals[a] + mesh.Normals[b] + mesh.Normals[c];
-            // A backdrop (the title's sky) faces the camera but is lit as open ground.
-            if (glm::all(glm::equal(normals, vec3(0.0f, 0.0f, 3.0f))))
-                continue;
+            if (GetParam().HasBackdrop && normals == vec3(0.0f))
+                continue; // a backdrop has no lit side
             ASSERT_GT(glm::dot(glm::normalize(face), normals), 0.0f) << "triangle " << i / 3;
         }
 }
