@@ -2,6 +2,7 @@
 #include "tests/sound/ends_soon.hpp"
 #include "tests/sound/failing_allocation.hpp"
 #include "tests/sound/held_fifo.hpp"
+#include "tests/sound/load_outcome.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/sound_thread.hpp"
 #include "tests/sound/tone_files.hpp"
@@ -9,7 +10,6 @@
 
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/async/thread_id.hpp"
-#include "engine/sound/not_supported_error.hpp"
 #include "engine/sound/openal_sound.hpp"
 #include "engine/sound/openal_sound_device.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -63,7 +61,7 @@ class LoadingSounds : public SoundTests::DeviceTest
     std::string FailureOf(const std::string& path) { return FailureOf(device.LoadSound(path)); }
     std::string FailureOf(Core::Async::Task<std::shared_ptr<ISound>> load)
     {
-        return SyncWait(Describe(std::move(load)));
+        return SoundTests::LoadOutcome(std::move(load));
     }
 
     // Starts a load of a conversion that ffmpeg reads from a held pipe, feeds it the input and
@@ -79,40 +77,6 @@ class LoadingSounds : public SoundTests::DeviceTest
         pipe.FeedAndClose(input);
         EXPECT_EQ(SyncWait(std::move(conversion)), SoundFormatsProcessor::ConvertedFilePath(held));
         return load;
-    }
-
-  private:
-    // Describes the outcome where the load ends, so the error is made, read and freed on one
-    // thread: the reference count that would order a read here against the free there lives in
-    // the uninstrumented C++ runtime, where ThreadSanitizer cannot see it.
-    static Core::Async::Task<std::string> Describe(Core::Async::Task<std::shared_ptr<ISound>> load)
-    {
-        std::string outcome = "loaded";
-        try
-        {
-            co_await std::move(load);
-        }
-        catch (const NotSupportedError& error)
-        {
-            outcome = std::string("not supported: ") + error.what();
-        }
-        catch (const std::out_of_range&)
-        {
-            outcome = "out of range";
-        }
-        catch (const std::overflow_error&)
-        {
-            outcome = "overflow";
-        }
-        catch (const std::bad_alloc&)
-        {
-            outcome = "out of memory";
-        }
-        catch (const std::runtime_error& error)
-        {
-            outcome = std::string("failed: ") + error.what();
-        }
-        co_return outcome;
     }
 };
 
