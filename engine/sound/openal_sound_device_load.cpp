@@ -5,9 +5,9 @@
 #include "engine/sound/pcm_upload.hpp"
 #include "engine/sound/same_file_key.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
+#include "engine/sound/to_sound_thread.hpp"
 
 #include <algorithm>
-#include <coroutine>
 #include <exception>
 #include <mutex>
 #include <shared_mutex>
@@ -24,43 +24,6 @@ std::exception_ptr DeviceGone(const std::string& path)
 {
     return std::make_exception_ptr(std::runtime_error("The sound device was destroyed while loading " + path));
 }
-
-// Moves a load onto the device's sound thread while the device lives; once it is gone the load
-// goes on where it is and fails, touching nothing of it.
-class ToSoundThread
-{
-  public:
-    ToSoundThread(std::shared_ptr<DeviceLink> link, const std::string& path) : link_(std::move(link)), path_(path)
-    {
-    }
-
-    bool await_ready() const noexcept { return false; }
-
-    bool await_suspend(std::coroutine_handle<> continuation)
-    {
-        // Once queued, the load may go on at once and end this awaiter's life: locals only after.
-        const std::shared_ptr<DeviceLink> link = link_;
-        const std::shared_lock pin(link->Lock);
-        if (link->Device == nullptr)
-        {
-            gone_ = true;
-            return false;
-        }
-        EngineTaskAwaiter(link->Device->SoundTask).await_suspend(continuation);
-        return true;
-    }
-
-    void await_resume() const
-    {
-        if (gone_)
-            std::rethrow_exception(DeviceGone(path_));
-    }
-
-  private:
-    std::shared_ptr<DeviceLink> link_;
-    const std::string& path_;
-    bool gone_ = false;
-};
 
 } // namespace
 
@@ -138,7 +101,9 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
     if (!loaded)
         co_return nullptr;
 
-    co_await ToSoundThread(std::move(link), path);
+    OpenALSoundDevice* const running = co_await ToSoundThread(std::move(link));
+    if (running == nullptr)
+        std::rethrow_exception(DeviceGone(path));
     std::shared_ptr<OpenAlSound> sound = Upload(memory->Span());
     // OpenAL has its own copy now.
     loader.Dispose();
