@@ -423,6 +423,40 @@ TEST_F(LoadingSounds, TwoSpellingsOfOneFileAreOneLoadCachedUnderBoth)
     }
 }
 
+TEST_F(LoadingSounds, APathThroughALinkedFolderNamesTheFileTheLinkLeadsTo)
+{
+    // top/link/../x.ogg is real/x.ogg, not top/x.ogg, whatever the spelling suggests.
+    const fs::path top = folder.Path() / "top";
+    const fs::path real = folder.Path() / "real";
+    fs::create_directories(top);
+    fs::create_directories(real / "sub");
+    fs::create_directory_symlink(real / "sub", top / "link");
+    const std::string tone = folder.PathOf("tone.ogg");
+    MakeTone(tone);
+    fs::rename(WriteTone(folder.PathOf("short.ogg"), Tone{.Seconds = 0.5}), real / "x.ogg");
+    const std::string plain = (top / "x.ogg").string();
+    const std::string linked = (top / "link" / ".." / "x.ogg").string();
+
+    // The plain file's conversion lasts until its pipe is fed, so the two loads overlap.
+    SoundTests::HeldFifo input(plain);
+    Core::Async::Task<std::shared_ptr<ISound>> fromPlain = device.LoadSound(plain);
+    Core::Async::Task<std::shared_ptr<ISound>> fromLinked = device.LoadSound(linked);
+    ASSERT_TRUE(EndsSoon(fromLinked)) << "the linked path waited for the other file's load";
+    input.FeedAndClose(tone);
+
+    const auto plainSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromPlain)));
+    const auto linkedSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromLinked)));
+    EXPECT_NEAR(static_cast<double>(plainSound->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_NEAR(static_cast<double>(linkedSound->Duration) / 1e7, 0.5, 0.05);
+    EXPECT_TRUE(fs::exists(real / "x.wav"));
+    for (const auto& [path, sound] : {std::pair{plain, plainSound}, std::pair{linked, linkedSound}})
+    {
+        Core::Async::Task<std::shared_ptr<ISound>> again = device.LoadSound(path);
+        ASSERT_TRUE(again.IsCompleted()) << path;
+        EXPECT_EQ(SyncWait(std::move(again)), sound) << "cached under " << path;
+    }
+}
+
 TEST_F(LoadingSounds, AnotherInputIntoTheSameFileConvertsOnlyOnceTheFirstLoadHasReadIt)
 {
     const std::string tone = folder.PathOf("tone.ogg");
