@@ -167,8 +167,9 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // with none when there is nothing to load, and fails off the sound thread when the device has
     // stopped or gone meanwhile.
     Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path, std::shared_ptr<DeviceLink> link);
-    // Creates the sound on the sound thread from a whole WAV file in memory.
-    std::shared_ptr<OpenAlSound> Upload(std::span<const std::byte> file);
+    // Creates the sound on the sound thread from the whole WAV file in memory that was read at
+    // path. Fails when OpenAL refuses the samples, leaving no buffer.
+    std::shared_ptr<OpenAlSound> Upload(const std::string& path, std::span<const std::byte> file);
 
     // Read by the loop at the top of each pass; set by Configure, cleared by Disposing.
     std::atomic<bool> Running{false};

@@ -104,7 +104,7 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
     OpenALSoundDevice* const running = co_await ToSoundThread(std::move(link));
     if (running == nullptr)
         std::rethrow_exception(DeviceGone(path));
-    std::shared_ptr<OpenAlSound> sound = Upload(memory->Span());
+    std::shared_ptr<OpenAlSound> sound = Upload(file, memory->Span());
     // OpenAL has its own copy now.
     loader.Dispose();
     co_return sound;
@@ -172,7 +172,7 @@ std::exception_ptr OpenALSoundDevice::EndLoad(const std::string& key, std::share
     }
 }
 
-std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte> file)
+std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(const std::string& path, std::span<const std::byte> file)
 {
     const WavefrontFileData wav = SoundFormatsProcessor::ProcessWavefrontFile(file);
     CheckError();
@@ -184,7 +184,14 @@ std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte
     al_.alGenBuffers(1, &buffer);
     al_.alBufferData(buffer, pcm.Format(), samples.data(), static_cast<ALsizei>(samples.size()),
                      static_cast<ALsizei>(pcm.SampleRate()));
-    CheckError();
+    // A buffer left without samples would load as a sound that plays nothing.
+    if (!CheckError())
+    {
+        al_.alDeleteBuffers(1, &buffer);
+        throw std::runtime_error("OpenAL refused the samples of " + path + ": " +
+                                 (pcm.Format() == AL_FORMAT_MONO16 ? "mono" : "stereo") + " at " +
+                                 std::to_string(pcm.SampleRate()) + " Hz");
+    }
     return std::make_shared<OpenAlSound>(*this, buffer, wav.Duration);
 }
 

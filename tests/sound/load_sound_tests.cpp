@@ -235,6 +235,23 @@ TEST_F(LoadingSounds, RefusedFilesFailTheLoadAndLeaveNothingBehind)
     EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{sound->Buffer});
 }
 
+TEST_F(LoadingSounds, SamplesOpenAlRefusesFailTheLoadNamingTheFile)
+{
+    // Everything valid but a rate no buffer can have.
+    const std::string path = folder.PathOf("unplayable.wav");
+    WriteFile(path, WavBuilder().RiffHeader().Format(1, 0xFFFFFFFFu, 16).Data(64));
+
+    CaptureStdout();
+    const std::string failure = FailureOf(path);
+    GetCapturedStdout();
+    EXPECT_EQ(failure, "failed: OpenAL refused the samples of " + path + ": mono at 4294967295 Hz");
+    EXPECT_TRUE(BuffersInUse().empty());
+
+    // Nothing was cached: the path loads once it holds a playable file.
+    WriteTone(path, Tone{});
+    EXPECT_NE(Load(path)->Buffer, 0u);
+}
+
 TEST_F(LoadingSounds, OverlappingLoadsOfOnePathShareOneSoundAndOneBuffer)
 {
     const std::string path = WriteTone(folder.PathOf("twice.wav"), Tone{}).string();
