@@ -101,8 +101,8 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
     if (!loaded)
         co_return nullptr;
 
-    OpenALSoundDevice* const running = co_await ToSoundThread(std::move(link));
-    if (running == nullptr)
+    const OpenALSoundDevice* const device = co_await ToSoundThread(std::move(link));
+    if (device == nullptr)
         std::rethrow_exception(DeviceGone(path));
     std::shared_ptr<OpenAlSound> sound = Upload(file, memory->Span());
     // OpenAL has its own copy now.
