@@ -7,15 +7,18 @@ namespace Core::Sound
 
 class OpenALSoundDevice;
 
-// The way back to a device for a load that goes on off the sound thread after a conversion or a
-// read, when the device may have been destroyed meanwhile. Whoever holds Lock shared and finds
-// Device present may use the device until it lets go; the device clears Device, exclusively, as
-// it goes.
+// The way back to a device for work that goes on off the sound thread (a load after its conversion
+// or read, a sound's unload) when the device may have stopped or been destroyed meanwhile. Whoever
+// holds Lock shared and finds Device present may use the device until it lets go, and may queue
+// work on its sound thread while Stopped is false. Both change only under Lock held exclusively:
+// Stopped once the loop has ended, before the sound thread runs what is still queued, and Device
+// as the device is destroyed.
 struct DeviceLink
 {
     explicit DeviceLink(OpenALSoundDevice* device) : Device(device) {}
 
     OpenALSoundDevice* Device;
+    bool Stopped = false;
     std::shared_mutex Lock;
 };
 

@@ -48,7 +48,7 @@ OpenALSoundDevice::~OpenALSoundDevice()
     // Also when the sound thread disposed the device itself: it may still be releasing OpenAL.
     if (SoundThreadOf != this)
         soundThreadDone_.wait();
-    // Waits for the loads that are using the device off the sound thread at this moment.
+    // Waits for the loads and unloads that are using the device off the sound thread at this moment.
     const std::unique_lock cut(link_->Lock);
     link_->Device = nullptr;
 }
@@ -86,7 +86,7 @@ void OpenALSoundDevice::Configure()
     if (stopRequested_.load())
         Running.store(false);
     Run();
-    ReleaseOpenAl();
+    StopAndRelease();
 }
 
 void OpenALSoundDevice::Run()
@@ -113,11 +113,12 @@ void OpenALSoundDevice::Run()
     }
 }
 
-void OpenALSoundDevice::RunHeartbeat()
+bool OpenALSoundDevice::RunHeartbeat()
 {
     try
     {
         SoundTask.Heartbeat();
+        return true;
     }
     catch (const std::exception& fault)
     {
@@ -128,6 +129,21 @@ void OpenALSoundDevice::RunHeartbeat()
     {
         Logger::Log<Logging::Critical>(*this, "Sound thread work failed with an unknown error");
     }
+    return false;
+}
+
+void OpenALSoundDevice::StopAndRelease()
+{
+    {
+        // Waits for a load or unload queueing through the link at this moment: its work runs below.
+        const std::unique_lock stop(link_->Lock);
+        link_->Stopped = true;
+    }
+    // Whoever waits for this work would wait for ever if it were left in the queue.
+    while (!RunHeartbeat())
+    {
+    }
+    ReleaseOpenAl();
 }
 
 void OpenALSoundDevice::AdvancePlayTimes(std::int64_t elapsed,

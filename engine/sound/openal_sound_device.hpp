@@ -4,6 +4,7 @@
 #include "engine/core/async/task.hpp"
 #include "engine/core/engine_resource.hpp"
 #include "engine/core/engine_task.hpp"
+#include "engine/core/guid.hpp"
 #include "engine/core/shared_transform.hpp"
 #include "engine/core/stopwatch.hpp"
 #include "engine/core/transform.hpp"
@@ -47,8 +48,7 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // Starts the sound thread and returns at once; makes no OpenAL call itself.
     OpenALSoundDevice();
     // Disposes the device and waits until the sound thread is done with it; never destroy it on the
-    // sound thread, nor in code that the end of a load runs (a caller of LoadSound going on). Work
-    // still queued is dropped unrun; a load still converting or reading fails when it gets there.
+    // sound thread, nor in code that the end of a load runs (a caller of LoadSound going on).
     ~OpenALSoundDevice() override;
 
     // The device's work queue; its heartbeat runs once per pass, on the sound thread only.
@@ -61,7 +61,9 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     // NotSupportedError for anything but 8- or 16-bit PCM with 1 or 2 channels, std::out_of_range
     // for a file without sample data. Loads of one file that overlap, however its path is spelt,
     // are one load: the later ones wait for it and go on where it ends, with its sound (cached
-    // under each of their paths) or its failure. A failure is not kept.
+    // under each of their paths) or its failure. A failure is not kept. A load under way when the
+    // device is disposed or destroyed ends all the same: with its sound when its upload was queued
+    // before the loop ended, otherwise with "The sound device was destroyed while loading <path>".
     Async::Task<std::shared_ptr<ISound>> LoadSound(std::string path) override;
     // A new OpenAlSoundSource with default settings, an all-zero transform and nothing attached.
     Async::Task<std::shared_ptr<ISoundSource>> CreateSource() override;
@@ -85,13 +87,21 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     void Dispose() override { EngineResource::Dispose(); }
 
   protected:
-    // Stops the loop. OpenAL is released by the sound thread as it leaves its last pass; on any
-    // other thread this waits until that has happened. The device itself is not closed.
+    // Stops the loop. As the sound thread leaves its last pass it takes no more loads or unloads,
+    // runs the work still queued and releases OpenAL; on any other thread this waits until that
+    // has happened. Other operations that wait for the sound thread afterwards never complete. The
+    // device itself is not closed.
     void Disposing() override;
 
   private:
-    // Reached through ISoundDevice only, by a sound's disposal.
+    // Sounds reach their device through its link, which outlives it.
+    friend class OpenAlSound;
+
+    // Reached through ISoundDevice only.
     Async::Task<void> Unload(ISound& sound) override;
+    // Deletes the buffer on the sound thread and forgets the sound's paths, if the device still
+    // runs; a stopped device has released its sounds already.
+    static Async::Task<void> Unload(std::shared_ptr<DeviceLink> link, std::uint32_t buffer, Core::Guid id);
 
     struct IdentityHash
     {
@@ -112,10 +122,13 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     using PlayTimeTable =
         std::unordered_map<std::shared_ptr<OpenAlSoundSource>, std::int64_t, IdentityHash, IdentityEqual>;
 
-    // The sound thread's entry: opens OpenAL, runs the loop, and releases OpenAL after it.
+    // The sound thread's entry: opens OpenAL, runs the loop, and ends it (StopAndRelease).
     void Configure();
     void Run();
-    void RunHeartbeat();
+    // False when a continuation failed and the rest of the queue is still waiting.
+    bool RunHeartbeat();
+    // After the loop: no more work comes through the link, what is queued runs, OpenAL goes.
+    void StopAndRelease();
     void AdvancePlayTimes(std::int64_t elapsed, std::vector<std::shared_ptr<OpenAlSoundSource>>& finished);
     void PlaceListener();
     // The source's transform takes the followed object's position and normalised direction (+Y for
@@ -151,11 +164,12 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     std::exception_ptr EndLoad(const std::string& key, std::shared_ptr<OpenAlSound>& sound,
                                std::exception_ptr fault) noexcept;
     // Converts, reads and uploads: the load itself, which callers of one file share. Completes
-    // with none when there is nothing to load, and fails once off the sound thread when the device
-    // has gone meanwhile.
+    // with none when there is nothing to load, and fails off the sound thread when the device has
+    // stopped or gone meanwhile.
     Async::Task<std::shared_ptr<OpenAlSound>> LoadFile(std::string path, std::shared_ptr<DeviceLink> link);
-    // Creates the sound on the sound thread from a whole WAV file in memory.
-    std::shared_ptr<OpenAlSound> Upload(std::span<const std::byte> file);
+    // Creates the sound on the sound thread from the whole WAV file in memory that was read at
+    // path. Fails when OpenAL refuses the samples, leaving no buffer.
+    std::shared_ptr<OpenAlSound> Upload(const std::string& path, std::span<const std::byte> file);
 
     // Read by the loop at the top of each pass; set by Configure, cleared by Disposing.
     std::atomic<bool> Running{false};
@@ -175,7 +189,8 @@ class OpenALSoundDevice final : public Core::EngineResource, public ISoundDevice
     std::unordered_map<std::string, std::shared_ptr<OpenAlSound>> Sounds;
     // The loads under way, one per file, by SameFileKey, until their end.
     std::unordered_map<std::string, SharedLoad> loadsUnderWay_;
-    // Cut by the destructor: the loads still off the sound thread then touch nothing of the device.
+    // Stopped as the loop ends and cut by the destructor: the loads and unloads still off the sound
+    // thread then queue nothing more, and once it is cut touch nothing of the device.
     const std::shared_ptr<DeviceLink> link_ = std::make_shared<DeviceLink>(this);
 
     // Sound thread only, as are the rest.

@@ -5,9 +5,9 @@
 #include "engine/sound/pcm_upload.hpp"
 #include "engine/sound/same_file_key.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
+#include "engine/sound/to_sound_thread.hpp"
 
 #include <algorithm>
-#include <coroutine>
 #include <exception>
 #include <mutex>
 #include <shared_mutex>
@@ -24,43 +24,6 @@ std::exception_ptr DeviceGone(const std::string& path)
 {
     return std::make_exception_ptr(std::runtime_error("The sound device was destroyed while loading " + path));
 }
-
-// Moves a load onto the device's sound thread while the device lives; once it is gone the load
-// goes on where it is and fails, touching nothing of it.
-class ToSoundThread
-{
-  public:
-    ToSoundThread(std::shared_ptr<DeviceLink> link, const std::string& path) : link_(std::move(link)), path_(path)
-    {
-    }
-
-    bool await_ready() const noexcept { return false; }
-
-    bool await_suspend(std::coroutine_handle<> continuation)
-    {
-        // Once queued, the load may go on at once and end this awaiter's life: locals only after.
-        const std::shared_ptr<DeviceLink> link = link_;
-        const std::shared_lock pin(link->Lock);
-        if (link->Device == nullptr)
-        {
-            gone_ = true;
-            return false;
-        }
-        EngineTaskAwaiter(link->Device->SoundTask).await_suspend(continuation);
-        return true;
-    }
-
-    void await_resume() const
-    {
-        if (gone_)
-            std::rethrow_exception(DeviceGone(path_));
-    }
-
-  private:
-    std::shared_ptr<DeviceLink> link_;
-    const std::string& path_;
-    bool gone_ = false;
-};
 
 } // namespace
 
@@ -138,8 +101,10 @@ Async::Task<std::shared_ptr<OpenAlSound>> OpenALSoundDevice::LoadFile(std::strin
     if (!loaded)
         co_return nullptr;
 
-    co_await ToSoundThread(std::move(link), path);
-    std::shared_ptr<OpenAlSound> sound = Upload(memory->Span());
+    const OpenALSoundDevice* const device = co_await ToSoundThread(std::move(link));
+    if (device == nullptr)
+        std::rethrow_exception(DeviceGone(path));
+    std::shared_ptr<OpenAlSound> sound = Upload(file, memory->Span());
     // OpenAL has its own copy now.
     loader.Dispose();
     co_return sound;
@@ -207,7 +172,7 @@ std::exception_ptr OpenALSoundDevice::EndLoad(const std::string& key, std::share
     }
 }
 
-std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte> file)
+std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(const std::string& path, std::span<const std::byte> file)
 {
     const WavefrontFileData wav = SoundFormatsProcessor::ProcessWavefrontFile(file);
     CheckError();
@@ -219,7 +184,14 @@ std::shared_ptr<OpenAlSound> OpenALSoundDevice::Upload(std::span<const std::byte
     al_.alGenBuffers(1, &buffer);
     al_.alBufferData(buffer, pcm.Format(), samples.data(), static_cast<ALsizei>(samples.size()),
                      static_cast<ALsizei>(pcm.SampleRate()));
-    CheckError();
+    // A buffer left without samples would load as a sound that plays nothing.
+    if (!CheckError())
+    {
+        al_.alDeleteBuffers(1, &buffer);
+        throw std::runtime_error("OpenAL refused the samples of " + path + ": " +
+                                 (pcm.Format() == AL_FORMAT_MONO16 ? "mono" : "stereo") + " at " +
+                                 std::to_string(pcm.SampleRate()) + " Hz");
+    }
     return std::make_shared<OpenAlSound>(*this, buffer, wav.Duration);
 }
 

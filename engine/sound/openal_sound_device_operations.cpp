@@ -1,8 +1,10 @@
 #include "engine/sound/openal_sound_device.hpp"
 
 #include "engine/core/shared_transform.hpp"
+#include "engine/sound/to_sound_thread.hpp"
 
 #include <limits>
+#include <utility>
 
 namespace Core::Sound
 {
@@ -78,14 +80,20 @@ Async::Task<void> OpenALSoundDevice::Unload(ISound& sound)
     const auto* unloaded = dynamic_cast<const OpenAlSound*>(&sound);
     if (unloaded == nullptr)
         co_return;
-    const ALuint buffer = unloaded->Buffer;
-    const Core::Guid id = unloaded->Id;
+    Async::Task<void> unload = Unload(link_, unloaded->Buffer, unloaded->Id);
+    co_await std::move(unload);
+}
 
-    co_await SoundTask;
-    al_.alDeleteBuffers(1, &buffer);
+Async::Task<void> OpenALSoundDevice::Unload(std::shared_ptr<DeviceLink> link, std::uint32_t buffer, Core::Guid id)
+{
+    OpenALSoundDevice* const device = co_await ToSoundThread(std::move(link));
+    if (device == nullptr)
+        co_return;
+    const ALuint name = buffer;
+    device->al_.alDeleteBuffers(1, &name);
     // A later load of the same path must not hand out a sound whose buffer is gone.
-    std::lock_guard guard(soundsLock_);
-    std::erase_if(Sounds, [&](const auto& entry) { return entry.second->Id == id; });
+    std::lock_guard guard(device->soundsLock_);
+    std::erase_if(device->Sounds, [&](const auto& entry) { return entry.second->Id == id; });
 }
 
 } // namespace Core::Sound

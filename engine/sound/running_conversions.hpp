@@ -67,7 +67,7 @@ class RunningConversions
     // The process-wide set; never destroyed, like the pool whose work may still use it at exit.
     static RunningConversions& Shared();
 
-    // Keys are those of SameFileKey. The lock is held for the lookup only.
+    // Keys are those of same_file_key.hpp. The lock is held for the lookup only.
     Turn Claim(const std::string& outputKey, const std::string& inputKey, bool mono);
 
   private:

@@ -74,7 +74,7 @@ Core::Async::Task<ConvertedFile> ProcessUnknownFileAndHold(std::string path, boo
         co_return ConvertedFile{};
 
     std::string output = ConvertedFilePath(path);
-    const std::string outputKey = SameFileKey(output);
+    const std::string outputKey = ReplacedFileKey(output);
     const std::string inputKey = SameFileKey(path);
     RunningConversions& running = RunningConversions::Shared();
     RunningConversions::Turn turn = running.Claim(outputKey, inputKey, mono);

@@ -2,6 +2,7 @@
 #include "tests/sound/ends_soon.hpp"
 #include "tests/sound/failing_allocation.hpp"
 #include "tests/sound/held_fifo.hpp"
+#include "tests/sound/load_outcome.hpp"
 #include "tests/sound/sound_files.hpp"
 #include "tests/sound/sound_thread.hpp"
 #include "tests/sound/tone_files.hpp"
@@ -9,7 +10,6 @@
 
 #include "engine/core/async/sync_wait.hpp"
 #include "engine/core/async/thread_id.hpp"
-#include "engine/sound/not_supported_error.hpp"
 #include "engine/sound/openal_sound.hpp"
 #include "engine/sound/openal_sound_device.hpp"
 #include "engine/sound/sound_formats_processor.hpp"
@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -63,7 +61,7 @@ class LoadingSounds : public SoundTests::DeviceTest
     std::string FailureOf(const std::string& path) { return FailureOf(device.LoadSound(path)); }
     std::string FailureOf(Core::Async::Task<std::shared_ptr<ISound>> load)
     {
-        return SyncWait(Describe(std::move(load)));
+        return SoundTests::LoadOutcome(std::move(load));
     }
 
     // Starts a load of a conversion that ffmpeg reads from a held pipe, feeds it the input and
@@ -79,40 +77,6 @@ class LoadingSounds : public SoundTests::DeviceTest
         pipe.FeedAndClose(input);
         EXPECT_EQ(SyncWait(std::move(conversion)), SoundFormatsProcessor::ConvertedFilePath(held));
         return load;
-    }
-
-  private:
-    // Describes the outcome where the load ends, so the error is made, read and freed on one
-    // thread: the reference count that would order a read here against the free there lives in
-    // the uninstrumented C++ runtime, where ThreadSanitizer cannot see it.
-    static Core::Async::Task<std::string> Describe(Core::Async::Task<std::shared_ptr<ISound>> load)
-    {
-        std::string outcome = "loaded";
-        try
-        {
-            co_await std::move(load);
-        }
-        catch (const NotSupportedError& error)
-        {
-            outcome = std::string("not supported: ") + error.what();
-        }
-        catch (const std::out_of_range&)
-        {
-            outcome = "out of range";
-        }
-        catch (const std::overflow_error&)
-        {
-            outcome = "overflow";
-        }
-        catch (const std::bad_alloc&)
-        {
-            outcome = "out of memory";
-        }
-        catch (const std::runtime_error& error)
-        {
-            outcome = std::string("failed: ") + error.what();
-        }
-        co_return outcome;
     }
 };
 
@@ -269,6 +233,23 @@ TEST_F(LoadingSounds, RefusedFilesFailTheLoadAndLeaveNothingBehind)
     const std::shared_ptr<OpenAlSound> sound = Load(path);
     EXPECT_NE(sound->Buffer, 0u);
     EXPECT_EQ(BuffersInUse(), std::vector<std::uint32_t>{sound->Buffer});
+}
+
+TEST_F(LoadingSounds, SamplesOpenAlRefusesFailTheLoadNamingTheFile)
+{
+    // Everything valid but a rate no buffer can have.
+    const std::string path = folder.PathOf("unplayable.wav");
+    WriteFile(path, WavBuilder().RiffHeader().Format(1, 0xFFFFFFFFu, 16).Data(64));
+
+    CaptureStdout();
+    const std::string failure = FailureOf(path);
+    GetCapturedStdout();
+    EXPECT_EQ(failure, "failed: OpenAL refused the samples of " + path + ": mono at 4294967295 Hz");
+    EXPECT_TRUE(BuffersInUse().empty());
+
+    // Nothing was cached: the path loads once it holds a playable file.
+    WriteTone(path, Tone{});
+    EXPECT_NE(Load(path)->Buffer, 0u);
 }
 
 TEST_F(LoadingSounds, OverlappingLoadsOfOnePathShareOneSoundAndOneBuffer)
@@ -456,6 +437,40 @@ TEST_F(LoadingSounds, TwoSpellingsOfOneFileAreOneLoadCachedUnderBoth)
         Core::Async::Task<std::shared_ptr<ISound>> again = device.LoadSound(path);
         ASSERT_TRUE(again.IsCompleted()) << path;
         EXPECT_EQ(SyncWait(std::move(again)), sound);
+    }
+}
+
+TEST_F(LoadingSounds, APathThroughALinkedFolderNamesTheFileTheLinkLeadsTo)
+{
+    // top/link/../x.ogg is real/x.ogg, not top/x.ogg, whatever the spelling suggests.
+    const fs::path top = folder.Path() / "top";
+    const fs::path real = folder.Path() / "real";
+    fs::create_directories(top);
+    fs::create_directories(real / "sub");
+    fs::create_directory_symlink(real / "sub", top / "link");
+    const std::string tone = folder.PathOf("tone.ogg");
+    MakeTone(tone);
+    fs::rename(WriteTone(folder.PathOf("short.ogg"), Tone{.Seconds = 0.5}), real / "x.ogg");
+    const std::string plain = (top / "x.ogg").string();
+    const std::string linked = (top / "link" / ".." / "x.ogg").string();
+
+    // The plain file's conversion lasts until its pipe is fed, so the two loads overlap.
+    SoundTests::HeldFifo input(plain);
+    Core::Async::Task<std::shared_ptr<ISound>> fromPlain = device.LoadSound(plain);
+    Core::Async::Task<std::shared_ptr<ISound>> fromLinked = device.LoadSound(linked);
+    ASSERT_TRUE(EndsSoon(fromLinked)) << "the linked path waited for the other file's load";
+    input.FeedAndClose(tone);
+
+    const auto plainSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromPlain)));
+    const auto linkedSound = std::dynamic_pointer_cast<OpenAlSound>(SyncWait(std::move(fromLinked)));
+    EXPECT_NEAR(static_cast<double>(plainSound->Duration) / 1e7, 1.0, 0.05);
+    EXPECT_NEAR(static_cast<double>(linkedSound->Duration) / 1e7, 0.5, 0.05);
+    EXPECT_TRUE(fs::exists(real / "x.wav"));
+    for (const auto& [path, sound] : {std::pair{plain, plainSound}, std::pair{linked, linkedSound}})
+    {
+        Core::Async::Task<std::shared_ptr<ISound>> again = device.LoadSound(path);
+        ASSERT_TRUE(again.IsCompleted()) << path;
+        EXPECT_EQ(SyncWait(std::move(again)), sound) << "cached under " << path;
     }
 }
 
