@@ -13,6 +13,8 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 using Core::Rendering::Batch;
 using Core::Rendering::Framebuffer;
@@ -142,6 +144,26 @@ glm::mat4 LightView(glm::vec3 towardLight)
     light.Direction = glm::normalize(towardLight);
     light.RecaulculateTransform();
     return Core::Matrices::Chain(light.Matrix, Core::MathEx::OrientationOutEngine());
+}
+
+// The share of sunlight that the lit shader's filter gives a point at `uv` of a square shadow map
+// holding depth 0 (an occluder) or 1 (open sky), computed as the sixteen single fetches its four
+// gathers stand for: nine bilinear taps one texel apart weigh the 4 x 4 block around the point by
+// (1 - f, 1, 1, f) along each axis. The block must lie inside the map.
+float FilteredSunlight(const std::vector<std::uint8_t>& depths, int mapSize, glm::vec2 uv)
+{
+    const glm::vec2 texel = uv * static_cast<float>(mapSize) - 0.5f;
+    const glm::vec2 cell = glm::floor(texel), f = texel - cell;
+    const float across[] = {1.0f - f.x, 1.0f, 1.0f, f.x}, up[] = {1.0f - f.y, 1.0f, 1.0f, f.y};
+    float lit = 0.0f;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            const int x = static_cast<int>(cell.x) + column - 1, y = static_cast<int>(cell.y) + row - 1;
+            if (depths[static_cast<std::size_t>(y * mapSize + x)] != 0)
+                lit += across[column] * up[row];
+        }
+    return lit / 9.0f;
 }
 
 class EngineShaderTest : public TestSupport::GpuTest
@@ -436,6 +458,71 @@ TEST_F(EngineShaderTest, OccluderShadowsTheGroundOnlyWhenShadowsAreOn)
     auto unshadowed = DrawLit(lit, *batch, glm::mat4(1.0f), eye, &light, false, shadow.DepthTexture.get());
     EXPECT_NEAR(Brightness(PixelAt(*unshadowed, 43, 34)), Brightness(PixelAt(*unshadowed, 43, 16)), 3);
     EXPECT_NEAR(Brightness(PixelAt(*unshadowed, 43, 16)), Brightness(open), 3) << "open ground has no acne";
+}
+
+// The filter reads its 4 x 4 block as four gathered quarters, and each weight must fall on its own
+// texel: across shadow edges between texel rows and between texel columns, met at fractional
+// positions, every pixel gets the share of sunlight of the sixteen single fetches.
+TEST_F(EngineShaderTest, ShadowEdgesBetweenTexelsAreFilteredWithEachTexelsOwnWeight)
+{
+    auto shader = ShaderFromFiles("EngineShaders/default.vert", "EngineShaders/default.frag");
+    // Ground 5 below the light, lit and seen from straight above: 10 by 10 units in 80 by 80 pixels.
+    Scene scene;
+    scene.AddSquare({0, 0, -5}, {0, 0, 1}, 6.0f);
+    auto batch = scene.Batched(Subject, glm::mat4(1.0f));
+    const glm::mat4 light = LightMatrix({0, 0, 1});
+    const glm::mat4 view = glm::lookAtRH(glm::vec3(0, 0, 5), glm::vec3(0, 0, -5), glm::vec3(0, 1, 0));
+    const glm::mat4 projection = glm::orthoRH_ZO(-5.0f, 5.0f, -5.0f, 5.0f, 0.1f, 100.0f);
+    constexpr int Pixels = 80;
+
+    // A 16 x 16 map over the light's 20 by 20 units, one quarter of it occluded: the edges between
+    // texel rows 7 and 8 and between columns 7 and 8 cross in the middle of the picture, which sees
+    // texels 3.5 to 11.5 along each axis, from full shade to full light, a tenth of a texel a pixel.
+    constexpr int MapSize = 16;
+    std::vector<std::uint8_t> quarterShaded(MapSize * MapSize, 255);
+    for (int row = 0; row < MapSize / 2; ++row)
+        for (int column = 0; column < MapSize / 2; ++column)
+            quarterShaded[static_cast<std::size_t>(row * MapSize + column)] = 0;
+    const auto brightnessUnder = [&](const std::vector<std::uint8_t>& depths)
+    {
+        OpenGlTexture map(Subject, glm::vec2(MapSize), std::as_bytes(std::span(depths)), GL_DEPTH_COMPONENT,
+                          GL_DEPTH_COMPONENT);
+        auto target = DrawLitThrough(shader, *batch, glm::mat4(1.0f), view, projection, {Pixels, Pixels},
+                                     &light, true, &map);
+        std::vector<int> brightness;
+        for (const Rgba& pixel : ReadColour(*target))
+            brightness.push_back(Brightness(pixel));
+        return brightness;
+    };
+    // Each pixel's brightness in full light and in full shade turn its brightness into a share.
+    const std::vector<int> open = brightnessUnder(std::vector<std::uint8_t>(MapSize * MapSize, 255)),
+                           shade = brightnessUnder(std::vector<std::uint8_t>(MapSize * MapSize, 0)),
+                           edges = brightnessUnder(quarterShaded);
+
+    float worstError = 0.0f;
+    std::string worst;
+    for (int y = 0; y < Pixels; ++y)
+        for (int x = 0; x < Pixels; ++x)
+        {
+            const auto i = static_cast<std::size_t>(y * Pixels + x);
+            ASSERT_GT(open[i] - shade[i], 300) << "pixel (" << x << ", " << y << ")";
+            const glm::vec3 ground(-5.0f + 10.0f * (x + 0.5f) / Pixels, -5.0f + 10.0f * (y + 0.5f) / Pixels,
+                                   -5.0f);
+            const glm::vec4 clip = light * glm::vec4(ground, 1.0f);
+            const glm::vec2 uv = glm::vec2(clip) / clip.w * 0.5f + 0.5f;
+            const float expected = FilteredSunlight(quarterShaded, MapSize, uv);
+            const float shown =
+                static_cast<float>(edges[i] - shade[i]) / static_cast<float>(open[i] - shade[i]);
+            if (std::abs(shown - expected) > worstError)
+            {
+                worstError = std::abs(shown - expected);
+                const glm::vec2 texel = uv * static_cast<float>(MapSize) - 0.5f;
+                worst = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") at texel (" +
+                        std::to_string(texel.x) + ", " + std::to_string(texel.y) + ") shows " +
+                        std::to_string(shown) + " of the sunlight instead of " + std::to_string(expected);
+            }
+        }
+    EXPECT_LT(worstError, 0.03f) << worst;
 }
 
 TEST_F(EngineShaderTest, InterfaceIsCompositedOverTheSceneByItsPremultipliedAlpha)
