@@ -16,6 +16,21 @@ void SetViewport(const GladGLContext& gl, const glm::vec2& size)
 {
     gl.Viewport(0, 0, static_cast<GLsizei>(ToPixelCount(size.x)), static_cast<GLsizei>(ToPixelCount(size.y)));
 }
+
+// None when OpenGL made no storage for it: there would be nothing to draw into.
+std::shared_ptr<OpenGlTexture> TextureWithoutData(Renderer& owner, const glm::vec2& size,
+                                                  std::uint32_t pixelFormat, std::uint32_t internalFormat)
+{
+    try
+    {
+        return std::make_shared<OpenGlTexture>(owner, size, std::span<const std::byte>(), pixelFormat,
+                                               internalFormat);
+    }
+    catch (const TextureStorageError&)
+    {
+        return nullptr;
+    }
+}
 } // namespace
 
 Framebuffer::Framebuffer(Renderer& renderer, const glm::vec2& size) : Owner(&renderer), Size(size)
@@ -36,9 +51,8 @@ Framebuffer::Framebuffer(Renderer& renderer, const glm::vec2& size) : Owner(&ren
 Framebuffer& Framebuffer::WithTexture(std::uint32_t pixelFormat, std::uint32_t internalFormat,
                                       std::uint32_t attachment)
 {
-    auto texture = std::make_shared<OpenGlTexture>(*Owner, Size, std::span<const std::byte>(), pixelFormat,
-                                                   internalFormat);
-    if (texture->TextureId == 0)
+    auto texture = TextureWithoutData(*Owner, Size, pixelFormat, internalFormat);
+    if (texture == nullptr || texture->TextureId == 0)
     {
         Logging::Logger::Log<Logging::Error>(*this,
                                              "Cant create FBO texture target " + AttachmentName(attachment));

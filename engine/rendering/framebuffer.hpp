@@ -29,7 +29,8 @@ class Framebuffer final : public Core::EngineResource
 
     // Creates a texture of Size and attaches it: at a depth attachment it becomes DepthTexture,
     // anywhere else ColorTexture, and drawing and reading then go through that attachment. The
-    // texture it replaces there is disposed.
+    // texture it replaces there is disposed. A texture that gets no name or no storage is logged
+    // as an Error and leaves the framebuffer as it was.
     Framebuffer& WithTexture(std::uint32_t pixelFormat, std::uint32_t internalFormat,
                              std::uint32_t attachment);
 

@@ -7,11 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 
 namespace Core::Rendering
 {
 
 class Renderer;
+
+// OpenGL made no storage for a texture: it refused the size or ran out of memory.
+class TextureStorageError : public std::runtime_error
+{
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // A 2-D texture made for one renderer: nearest sampling, no mipmaps, clamped to a white border
 // (a depth texture reads depth 1 outside). Render thread only.
@@ -19,7 +27,8 @@ class OpenGlTexture final : public Core::EngineResource
 {
   public:
     // Pixels of 8-bit unsigned components in the pixel format; empty data makes storage only.
-    // Leaves the texture bound on the active unit.
+    // Leaves the texture bound on the active unit. Throws TextureStorageError, keeping no name,
+    // when OpenGL made no storage of that size.
     OpenGlTexture(Renderer& renderer, glm::vec2 size, std::span<const std::byte> data,
                   std::uint32_t pixelFormat, std::uint32_t internalFormat);
 

@@ -16,7 +16,12 @@ std::optional<FileState> StateOf(const std::string& path)
     };
     if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return std::nullopt;
-    return FileState{static_cast<std::uintmax_t>(info.st_size), info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    return FileState{static_cast<std::uintmax_t>(info.st_size),
+                     info.st_mtim.tv_sec,
+                     info.st_mtim.tv_nsec,
+                     info.st_ctim.tv_sec,
+                     info.st_ctim.tv_nsec,
+                     info.st_ino};
 }
 
 std::vector<std::uint8_t> ReadWhole(const std::string& path)

@@ -8,12 +8,17 @@
 namespace Core::Rendering::Files
 {
 
-// What tells a file's versions apart without reading it: its length and when it was last written.
+// What tells a file's versions apart without reading it. Its length and write time alone do not:
+// a copy or restore that keeps both (cp -p, rsync -a, tar x) sets the time back. The change time
+// cannot be set back, and a file put in its place is another inode.
 struct FileState
 {
     std::uintmax_t Size = 0;
     std::int64_t ModifiedSeconds = 0;
     std::int64_t ModifiedNanoseconds = 0;
+    std::int64_t ChangedSeconds = 0;
+    std::int64_t ChangedNanoseconds = 0;
+    std::uintmax_t Inode = 0;
 
     bool operator==(const FileState&) const = default;
 };

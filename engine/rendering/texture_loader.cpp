@@ -68,7 +68,8 @@ Async::Task<std::shared_ptr<OpenGlTexture>> TextureLoader::Load(Renderer& render
         co_return nullptr;
 
     co_await renderer.RenderTask;
-    // OpenGL would make a texture without storage and say so only on its debug output.
+    // A side longer than a texture may have is the image's fault, reported like damaged data;
+    // storage refused for an allowed size faults the load below.
     GLint largestSide = 0;
     renderer.GlApi->GetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
     if (image.Width > largestSide || image.Height > largestSide)
@@ -78,9 +79,17 @@ Async::Task<std::shared_ptr<OpenGlTexture>> TextureLoader::Load(Renderer& render
                                  std::to_string(largestSide) + " a side that a texture can have");
         co_return nullptr;
     }
-    co_return std::make_shared<OpenGlTexture>(
-        renderer, glm::vec2(static_cast<float>(image.Width), static_cast<float>(image.Height)), image.Bytes(),
-        GL_RGBA, GL_RGBA32F);
+    try
+    {
+        co_return std::make_shared<OpenGlTexture>(
+            renderer, glm::vec2(static_cast<float>(image.Width), static_cast<float>(image.Height)),
+            image.Bytes(), GL_RGBA, GL_RGBA32F);
+    }
+    catch (const TextureStorageError& error)
+    {
+        // Left to the caller, who has to know which file it was.
+        throw TextureStorageError("No texture for the image " + path + ": " + error.what());
+    }
 }
 
 } // namespace Core::Rendering

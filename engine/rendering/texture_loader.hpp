@@ -27,9 +27,10 @@ class TextureLoader final
     // or too large (the file loader logs why) or cannot be decoded (an Error "STBLoader Path-...");
     // or with null in that heartbeat, after the same Error, when the image is wider or taller than
     // the renderer's textures can be.
-    // A failed read or a failed texture creation faults the operation. The image's top row is the
-    // texture's first row (t = 0). The loader is read only before the first suspension, so it may
-    // go away while the load runs; loads share nothing and may run at the same time.
+    // A failed read faults the operation, and so does a texture OpenGL makes no storage for, with a
+    // TextureStorageError naming the path. The image's top row is the texture's first row (t = 0).
+    // The loader is read only before the first suspension, so it may go away while the load runs;
+    // loads share nothing and may run at the same time.
     Async::Task<std::shared_ptr<OpenGlTexture>> Load(Renderer& renderer) const;
 };
 

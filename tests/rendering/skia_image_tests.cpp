@@ -12,7 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using Core::Rendering::SkiaBitmap;
 using Core::Rendering::SkiaCanvas;
@@ -44,6 +47,20 @@ std::string ContentOf(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+timespec ChangeTimeOf(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ctim;
+}
+
+bool SameTime(const timespec& one, const timespec& other)
+{
+    return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
 }
 
 // A PNG file's bytes, large enough to be cut in its pixel data: 16 x 16 pixels of a gradient.
@@ -130,7 +147,9 @@ TEST(SkiaImages, DamagedFileGivesNoBitmapAndOneErrorNamingItAndTheReason)
     }
 }
 
-TEST(SkiaImages, DamagedFileIsReadAgainOnlyOnceItHasChanged)
+// Mended in place the way cp -p, rsync -a or tar x restore a file, with its length and write time
+// kept: the picture still comes back without a restart.
+TEST(SkiaImages, DamagedFileIsReadAgainOnceMendedEvenWithItsLengthAndWriteTimeKept)
 {
     TestSupport::TemporaryDirectory folder;
     const std::string png = GradientPng(folder);
@@ -139,18 +158,30 @@ TEST(SkiaImages, DamagedFileIsReadAgainOnlyOnceItHasChanged)
     std::fill(damaged.begin() + 41, damaged.end() - 12, '\0');
     const std::string path = folder.Write("icon.png", damaged);
     const auto damagedAt = std::filesystem::last_write_time(path);
+    const timespec damagedChange = ChangeTimeOf(path);
     CaptureStdout();
     EXPECT_EQ(SkiaPass::LoadImage(path), nullptr);
-    GetCapturedStdout();
-
-    // Mended without a change of length or time: the file is not looked into again.
-    folder.Write("icon.png", png);
-    std::filesystem::last_write_time(path, damagedAt);
-    CaptureStdout();
     EXPECT_EQ(SkiaPass::LoadImage(path), nullptr);
-    EXPECT_EQ(GetCapturedStdout(), "");
+    const std::string output = GetCapturedStdout();
+    EXPECT_EQ(TestSupport::Occurrences(output, "#[ERROR]"), 1u)
+        << "not read again while untouched; " << output;
 
-    std::filesystem::last_write_time(path, damagedAt + std::chrono::seconds(1));
+    // The change time has a coarse clock: a mend in the same tick as the damage would not show, so
+    // it is mended again until a later tick.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;)
+    {
+        folder.Write("icon.png", png);
+        std::filesystem::last_write_time(path, damagedAt);
+        if (!SameTime(ChangeTimeOf(path), damagedChange) || std::chrono::steady_clock::now() > patience)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(SameTime(ChangeTimeOf(path), damagedChange))
+        << "the mend never got a change time of its own";
+    ASSERT_EQ(std::filesystem::file_size(path), damaged.size());
+    ASSERT_EQ(std::filesystem::last_write_time(path), damagedAt);
+
     SkiaBitmap* mended = SkiaPass::LoadImage(path);
     ASSERT_NE(mended, nullptr);
     EXPECT_EQ(cairo_image_surface_get_width(mended), 16);

@@ -3,15 +3,18 @@
 #include "engine/rendering/framebuffer.hpp"
 #include "engine/rendering/opengl_texture.hpp"
 #include "gpu_fixture.hpp"
+#include "tests/support/occurrences.hpp"
 
 #include <array>
 #include <limits>
+#include <string>
 #include <vector>
 
 using Core::Rendering::Batch;
 using Core::Rendering::Framebuffer;
 using Core::Rendering::OpenGlTexture;
 using Core::Rendering::Renderer;
+using Core::Rendering::TextureStorageError;
 using TestSupport::BatchVertexShader;
 
 namespace
@@ -51,6 +54,10 @@ uniform sampler2D image;
 out vec4 colour;
 void main() { colour = texture(image, vTexCoord * 2.0 - 0.5); }
 )";
+
+// Four GiB of float texels, though no side is longer than a texture's may be: OpenGL here refuses
+// the storage with GL_OUT_OF_MEMORY.
+const glm::vec2 RefusedSize(16384, 16384);
 
 constexpr const char* Orange = R"(#version 450 core
 out vec4 colour;
@@ -282,4 +289,37 @@ TEST_F(TextureTest, DrawingGoesToTheColourTextureWhereverItIsAttached)
         EXPECT_EQ(PixelAt(target, 1, 1), orange) << c.Name << ": reading gives it back";
         Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+}
+
+// A texture without storage would sample as nothing and draw nowhere. The refusal's error is taken
+// with it, not left for the next check of an OpenGL error to find.
+TEST_F(TextureTest, TextureOpenGlMakesNoStorageForIsNoTextureAndNoAttachment)
+{
+    try
+    {
+        OpenGlTexture texture(Subject, RefusedSize, {}, GL_RGBA, GL_RGBA32F);
+        ADD_FAILURE() << "made, with a level of " << LevelSize(texture).x << " x " << LevelSize(texture).y;
+    }
+    catch (const TextureStorageError& error)
+    {
+        EXPECT_STREQ(error.what(),
+                     "OpenGL made no storage for a texture of 16384 x 16384 pixels: OutOfMemory");
+    }
+    EXPECT_EQ(Gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    Framebuffer target(Subject, RefusedSize);
+    testing::internal::CaptureStdout();
+    target.WithTexture(GL_RGBA, GL_RGBA32F, GL_COLOR_ATTACHMENT0);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(target.ColorTexture, nullptr);
+    EXPECT_EQ(TestSupport::Occurrences(output, "#[ERROR] " + target.Id.ToString() +
+                                                   " Cant create FBO texture target ColorAttachment0#\n"),
+              1u)
+        << output;
+    EXPECT_EQ(TestSupport::Occurrences(output, "#[ERROR]"), 1u) << output;
+    EXPECT_EQ(Gl().GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    target.BindDraw(Subject);
+    EXPECT_EQ(Integer(GL_DRAW_BUFFER), GL_NONE) << "no colour attachment to draw into";
+    Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -11,6 +11,7 @@
 #include <glad/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +47,36 @@ std::string Png(int width, int height, const std::vector<Rgba>& pixels)
     if (stbi_write_png_to_func(append, &bytes, width, height, 4, pixels.data(), width * 4) == 0)
         throw std::runtime_error("cannot encode the test image");
     return bytes;
+}
+
+// A PNG of width × height black pixels of one bit each, packed by zlib: a few kilobytes that decode
+// to width × height × 4 bytes.
+std::string BlackPng(std::uint32_t width, std::uint32_t height)
+{
+    const auto bigEndian = [](std::uint32_t value)
+    {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto chunk = [&](const std::string& type, const std::string& data)
+    {
+        const std::string typed = type + data;
+        return bigEndian(static_cast<std::uint32_t>(data.size())) + typed +
+               bigEndian(static_cast<std::uint32_t>(
+                   crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+    };
+    // Bit depth 1, grey, deflate, the standard filters, not interlaced.
+    const std::string header = bigEndian(width) + bigEndian(height) + std::string("\x01\0\0\0\0", 5);
+    // Each row: filter type 0, then its bits, all zero.
+    const std::string rows(static_cast<std::size_t>(height) * (1 + (width + 7) / 8), '\0');
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        throw std::runtime_error("cannot pack the test image");
+    packed.resize(packedSize);
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
 // Returns once every job posted to the shared pool before the call has finished: one job per
@@ -253,6 +284,34 @@ TEST_F(TextureLoaderTest, ImageLargerThanTheContextsTexturesGivesNullAndOneError
         EXPECT_EQ(output.rfind(start, 0), 0u) << output;
         EXPECT_EQ(Occurrences(output, "#[ERROR]"), 1u) << output;
     }
+}
+
+// Within the largest side, but 2 GiB of float texels: OpenGL here refuses such storage (from about
+// 1.5 GiB). The caller is told, naming the file, rather than handed a texture of no size.
+TEST_F(TextureLoaderTest, ImageOpenGlMakesNoStorageForFaultsTheLoadNamingThePath)
+{
+    GLint largest = 0;
+    Gl().GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GE(largest, 16384) << "the image must pass the check of its sides";
+    const std::string path = Files.Write("vast.png", BlackPng(16384, 8192));
+
+    std::shared_ptr<OpenGlTexture> texture;
+    std::string fault;
+    CaptureStdout();
+    try
+    {
+        texture = Load(path);
+    }
+    catch (const Core::Rendering::TextureStorageError& error)
+    {
+        fault = error.what();
+    }
+    const std::string output = GetCapturedStdout();
+
+    EXPECT_EQ(fault, "No texture for the image " + path +
+                         ": OpenGL made no storage for a texture of 16384 x 8192 pixels: OutOfMemory");
+    EXPECT_EQ(texture, nullptr) << "completed with a texture";
+    EXPECT_EQ(Occurrences(output, "#[ERROR]"), 0u) << "left to the caller; " << output;
 }
 
 TEST_F(TextureLoaderTest, MissingFileEndsAtOnceWithOnlyTheFileLoadersError)
