@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -43,6 +44,22 @@ void SpinFor(std::chrono::steady_clock::duration span)
 }
 
 class DeviceEnd : public SoundTests::DeviceTest
+{
+};
+
+// How the device ends while a load converts: disposed (the device itself stays), or destroyed.
+struct EndCase
+{
+    const char* Name;
+    bool Destroyed;
+};
+
+std::ostream& operator<<(std::ostream& out, const EndCase& c)
+{
+    return out << c.Name;
+}
+
+class DeviceEndDuringAConversion : public DeviceEnd, public testing::WithParamInterface<EndCase>
 {
 };
 
@@ -82,20 +99,26 @@ TEST(DeviceEndRace, EveryLoadUnderWayEndsWithItsSoundOrTheDevicesEnd)
     }
 }
 
-TEST_F(DeviceEnd, AConversionThatEndsAfterTheDeviceIsDisposedFailsItsLoad)
+TEST_P(DeviceEndDuringAConversion, FailsTheLoadOnceTheConversionEnds)
 {
     const std::string tone = folder.PathOf("tone.ogg");
     const std::string held = folder.PathOf("held.ogg");
     MakeTone(tone);
     SoundTests::HeldFifo input(held);
     Core::Async::Task<std::shared_ptr<ISound>> load = device.LoadSound(held);
-    device.Dispose();
+    if (GetParam().Destroyed)
+        device_.reset();
+    else
+        device.Dispose();
     input.FeedAndClose(tone);
 
-    // Ends while the disposed device still exists: nothing waits for its destruction.
+    // A disposed device still exists: nothing waits for its destruction.
     ASSERT_TRUE(EndsSoon(load));
     EXPECT_EQ(LoadOutcome(std::move(load)), DeviceGone(held));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, DeviceEndDuringAConversion,
+                         testing::Values(EndCase{"disposed", false}, EndCase{"destroyed", true}));
 
 TEST_F(DeviceEnd, SoundsAndSourcesThatOutliveTheirDeviceAreDisposedWithoutIt)
 {

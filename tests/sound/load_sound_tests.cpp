@@ -496,20 +496,6 @@ TEST_F(LoadingSounds, AnotherInputIntoTheSameFileConvertsOnlyOnceTheFirstLoadHas
     EXPECT_EQ(BuffersInUse().size(), 2u);
 }
 
-TEST_F(LoadingSounds, ALoadThatOutlivesItsDeviceEndsWithAnError)
-{
-    const std::string tone = folder.PathOf("tone.ogg");
-    const std::string held = folder.PathOf("held.ogg");
-    MakeTone(tone);
-    SoundTests::HeldFifo input(held);
-    Core::Async::Task<std::shared_ptr<ISound>> load = device.LoadSound(held);
-    device_.reset();
-    input.FeedAndClose(tone);
-
-    ASSERT_TRUE(EndsSoon(load));
-    EXPECT_EQ(FailureOf(std::move(load)), "failed: The sound device was destroyed while loading " + held);
-}
-
 TEST_F(LoadingSounds, AFailureToCacheTheSoundEndsEveryCallerAndTheNextLoadTriesAgain)
 {
     // A path of a length of its own: its copy into the cache is the allocation made to fail.
